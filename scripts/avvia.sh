@@ -3,7 +3,7 @@
 # supply imported the first time (an existing lavoro/sorvel.mdb is kept).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/pacchetti.sh
+bash scripts/pacchetti.sh programma
 cmake --preset default -DBUILD_TESTING=OFF
 cmake --build --preset default --target sorvel sorvel-cli genera_fornitura genera_ruolo
 mkdir -p lavoro

@@ -1,9 +1,23 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages the build, the tests and the program need.
+# Installs the Debian 12 packages Sorvel needs; the one list of them.
+#   bash scripts/pacchetti.sh programma   # to build and run the program (the demo)
+#   bash scripts/pacchetti.sh prove       # that, and what the tests and CI need
 set -euo pipefail
-pacchetti=(cmake ninja-build g++ qt6-base-dev libsqlite3-dev libsqlitecpp-dev libxlsxwriter-dev
-           libgtest-dev libgmock-dev fonts-liberation sqlite3
-           qt6-translations-l10n poppler-utils python3-openpyxl libpq-dev postgresql)
+# Building and running: the compiler and the build tools (pkg-config finds
+# libpq and libxlsxwriter, whose link wants zlib's development files), the
+# libraries, the font that stands in for Arial, Qt's Italian translations.
+programma=(cmake ninja-build g++ pkg-config zlib1g-dev
+           qt6-base-dev libsqlite3-dev libsqlitecpp-dev libxlsxwriter-dev libpq-dev
+           fonts-liberation qt6-translations-l10n)
+# Testing: GoogleTest, the sqlite3 shell, the independent readers of the PDF
+# and XLSX files, a PostgreSQL server for the second pass.
+prove=(libgtest-dev libgmock-dev sqlite3 poppler-utils python3-openpyxl postgresql)
+
+case "${1:-prove}" in
+  programma) pacchetti=("${programma[@]}") ;;
+  prove) pacchetti=("${programma[@]}" "${prove[@]}") ;;
+  *) echo "uso: $0 programma|prove" >&2; exit 2 ;;
+esac
 mancanti=()
 for p in "${pacchetti[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || mancanti+=("$p")
@@ -12,5 +26,5 @@ if [ ${#mancanti[@]} -gt 0 ]; then
   sudo=""
   [ "$(id -u)" -eq 0 ] || sudo="sudo"
   $sudo apt-get update
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y "${mancanti[@]}"
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${mancanti[@]}"
 fi

@@ -6,7 +6,7 @@
 # a server: SORVEL_PROVA_PG=... ctest --preset asan).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/pacchetti.sh
+bash scripts/pacchetti.sh prove
 source scripts/server_prova.sh
 cmake --preset default -DBUILD_TESTING=ON
 cmake --build --preset default

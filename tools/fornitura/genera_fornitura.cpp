@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QString>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -112,23 +113,44 @@ int quanti(Caso& c, int minimo, const int (&pesi)[N])
 
 int main(int argc, char** argv)
 {
+    const char* uso = "uso: genera_fornitura FILE [UNITA=300] [CODICE=G479] [--forma semplice|ricca]\n";
     std::vector<const char*> pos;
     bool ricca = false;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--forma") == 0 && i + 1 < argc) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::fputs(uso, stdout);
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--forma") == 0) {
+            if (i + 1 >= argc) {
+                std::fputs("manca il valore di --forma (semplice o ricca)\n", stderr);
+                return 1;
+            }
             const char* f = argv[++i];
             if (std::strcmp(f, "ricca") != 0 && std::strcmp(f, "semplice") != 0) {
                 std::fprintf(stderr, "forma sconosciuta: %s (semplice o ricca)\n", f);
                 return 1;
             }
             ricca = std::strcmp(f, "ricca") == 0;
+        } else if (argv[i][0] == '-' && argv[i][1] != '\0') {
+            // never a file named after a mistyped option
+            std::fprintf(stderr, "opzione sconosciuta: %s\n%s", argv[i], uso);
+            return 1;
         } else {
             pos.push_back(argv[i]);
         }
     }
-    if (pos.empty()) {
-        std::fputs("uso: genera_fornitura FILE [UNITA=300] [CODICE=G479] [--forma semplice|ricca]\n", stderr);
+    if (pos.empty() || pos.size() > 3) {
+        std::fputs(uso, stderr);
         return 1;
+    }
+    if (pos.size() > 1) {
+        char* fine = nullptr;
+        const long n = std::strtol(pos[1], &fine, 10);
+        if (*pos[1] == '\0' || *fine != '\0' || n < 0 || n > 100000000) {
+            std::fprintf(stderr, "numero di unità non valido: %s\n%s", pos[1], uso);
+            return 1;
+        }
     }
     const int unita = pos.size() > 1 ? std::atoi(pos[1]) : 300;
     const QByteArray codice = pos.size() > 2 ? QByteArray(pos[2]) : QByteArray("G479");
