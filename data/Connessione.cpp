@@ -40,6 +40,8 @@ void Connessione::iniziaTransazione() { d_->iniziaTransazione(); }
 void Connessione::confermaTransazione() { d_->confermaTransazione(); }
 void Connessione::annullaTransazione() { d_->annullaTransazione(); }
 bool Connessione::inTransazione() const { return d_->inTransazione(); }
+void Connessione::iniziaLettura() { d_->iniziaLettura(); }
+void Connessione::terminaLettura() { d_->terminaLettura(); }
 std::unique_ptr<ScritturaMassiva> Connessione::scritturaMassiva(const DefTabella& t) { return d_->scritturaMassiva(t); }
 
 // --- statements ---------------------------------------------------------------

@@ -84,6 +84,9 @@ public:
     void confermaTransazione();
     void annullaTransazione();
     bool inTransazione() const;
+    // A read transaction (Istantanea).
+    void iniziaLettura();
+    void terminaLettura();
 
     // For the data layer: a bulk writer of new rows of `t`, and the engine
     // behind this door (the schema's statements).
@@ -144,6 +147,31 @@ public:
 private:
     std::unique_ptr<ComandoMotore> d_;
     std::vector<std::string> testi_;  // the UTF-8 bound to each parameter by legaTesto
+};
+
+// One view of the data for a report or a batch of letters: every read in its
+// scope sees the database as it stood when the scope began, whatever another
+// workstation commits meanwhile, so that one output never mixes two supplies.
+// Inside a transaction already open it does nothing: that one holds.
+class Istantanea {
+public:
+    explicit Istantanea(Connessione& c) : c_(c), propria_(!c.inTransazione())
+    {
+        if (propria_)
+            c_.iniziaLettura();
+    }
+    ~Istantanea()
+    {
+        if (propria_) {
+            try { c_.terminaLettura(); } catch (...) {}
+        }
+    }
+    Istantanea(const Istantanea&) = delete;
+    Istantanea& operator=(const Istantanea&) = delete;
+
+private:
+    Connessione& c_;
+    bool propria_;
 };
 
 // Rolls back unless confermata() is called: an exception that leaves the scope

@@ -1,6 +1,7 @@
 #include "FileTesto.h"
 
 #include "Errore.h"
+#include "FileUscita.h"
 
 #include <QFileInfo>
 #include <algorithm>
@@ -103,6 +104,7 @@ LettoreTesto::LettoreTesto(const QString& file) : file_(file)
         throw Errore(QStringLiteral("Impossibile aprire il file \"%1\": %2").arg(file, non));
     if (!file_.open(QIODevice::ReadOnly))
         throw Errore(QStringLiteral("Impossibile aprire il file \"%1\": %2").arg(file, MotivoErroreFile(file_, false)));
+    dimensione_ = file_.size();
     buf_.resize(1 << 20);
     saltaMarcaUtf8();
 }
@@ -216,10 +218,8 @@ QStringView CampoPulito(QStringView t)
 
 void ScriviFileTesto(const QString& file, const QString& testo)
 {
-    QFile f(file);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw Errore(QStringLiteral("Impossibile creare il file \"%1\": %2").arg(file, MotivoErroreFile(f, true)));
+    FileUscita f(file);
     const QByteArray b = Cp1252::codifica(testo);
-    if (f.write(b) != b.size() || !f.flush())
-        throw Errore(QStringLiteral("Errore di scrittura del file \"%1\": %2").arg(file, MotivoErroreFile(f, true)));
+    f.dispositivo().write(b);
+    f.conferma();
 }

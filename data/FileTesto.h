@@ -46,6 +46,13 @@ public:
     // Bytes of the file consumed so far.
     qint64 posizione() const { return letti_ - qint64(fineBuf_ - inizioBuf_); }
 
+    // The file's size when it was opened.
+    qint64 dimensione() const { return dimensione_; }
+    // Whether the whole file as it was when opened has been read, and no
+    // more: false for a file that another program shortened or lengthened
+    // meanwhile. (A Ctrl-Z ends the file where it stands.)
+    bool lettoPerIntero() const { return ctrlZ_ || posizione() == dimensione_; }
+
 private:
     bool riempi();
     void leggiGrezza(QByteArray& riga);
@@ -57,6 +64,7 @@ private:
     qsizetype inizioBuf_ = 0, fineBuf_ = 0;
     qint64 letti_ = 0;
     qint64 righe_ = 0;
+    qint64 dimensione_ = 0;
     bool ctrlZ_ = false;
     bool utf8_ = false;
 };
@@ -65,5 +73,6 @@ private:
 // control characters at both ends removed.
 QStringView CampoPulito(QStringView testo);
 
-// Writes `testo` in Windows-1252; raises Errore on failure.
+// Writes `testo` in Windows-1252, whole or not at all (FileUscita); raises
+// Errore on failure.
 void ScriviFileTesto(const QString& file, const QString& testo);

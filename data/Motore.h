@@ -69,6 +69,10 @@ public:
     virtual void confermaTransazione() = 0;
     virtual void annullaTransazione() = 0;
     virtual bool inTransazione() const = 0;
+    // A read transaction: one snapshot of the database for every read until
+    // terminaLettura.
+    virtual void iniziaLettura() = 0;
+    virtual void terminaLettura() = 0;
 
     virtual std::unique_ptr<ScritturaMassiva> scritturaMassiva(const DefTabella& t) = 0;
 

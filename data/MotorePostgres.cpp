@@ -631,6 +631,13 @@ public:
         if (!d_.persa())
             PQclear(PQexec(d_.c, "ROLLBACK"));
     }
+    // REPEATABLE READ: every statement sees the snapshot of the first one.
+    void iniziaLettura() override
+    {
+        d_.esegui(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"));
+        d_.transazione = true;
+    }
+    void terminaLettura() override { annullaTransazione(); }
     bool inTransazione() const override
     {
         if (d_.transazione)

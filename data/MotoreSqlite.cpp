@@ -397,6 +397,23 @@ public:
             esegui(QStringLiteral("ROLLBACK"));
     }
     bool inTransazione() const override { return sqlite3_get_autocommit(d_.h()) == 0; }
+    // A deferred transaction takes its snapshot at its first read: one is
+    // made at once, so the view is the database as it stood at the start.
+    void iniziaLettura() override
+    {
+        esegui(QStringLiteral("BEGIN"));
+        try {
+            esegui(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+        } catch (...) {
+            annullaTransazione();
+            throw;
+        }
+    }
+    void terminaLettura() override
+    {
+        if (inTransazione())
+            esegui(QStringLiteral("COMMIT"));
+    }
 
     std::unique_ptr<ScritturaMassiva> scritturaMassiva(const DefTabella& t) override
     {

@@ -4,6 +4,7 @@
 #include "Errore.h"
 #include "FileTesto.h"
 #include "Numeratore.h"
+#include "Percorsi.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -92,6 +93,28 @@ void TdTabelle::leggiConfigurazione()
     StringaConnessione = l.leggiRiga();
 }
 
+QList<FileProtetto> TdTabelle::fileProtetti() const
+{
+    const QString cartella = Cartella.isEmpty() ? QStringLiteral(".") : Cartella;
+    QList<FileProtetto> p{
+        {QDir(cartella).filePath(QStringLiteral("sorvel.ini")), QStringLiteral("il file di configurazione del programma")},
+        {FileLogo(), QStringLiteral("il logo delle lettere")},
+        {FileRuolo(), QStringLiteral("il ruolo lasciato dal programma della TARSU")},
+        {FileRichiesta(), QStringLiteral("la richiesta lasciata dal programma della TARSU")},
+    };
+    try {
+        const ParametriConnessione c = StringaDiConnessione::analizza(StringaConnessione);
+        if (c.tipo == ParametriConnessione::Tipo::File && !c.file.isEmpty()) {
+            p.append({c.file, QStringLiteral("il database del programma")});
+            for (const char* parte : {"-wal", "-shm", "-journal"})
+                p.append({c.file + QLatin1String(parte), QStringLiteral("un file del database del programma")});
+        }
+    } catch (const Errore&) {
+        // no database named: none to keep clear of
+    }
+    return p;
+}
+
 QString TdTabelle::codiceGestione() const
 {
     if (!tParametri.aperto())
@@ -136,16 +159,20 @@ int TdTabelle::ProssimoProgrRec(const QString& tabella, const QString& codice, c
     return int(massimo + 1);
 }
 
-void TdTabelle::AzzeraArchivi()
+qint64 TdTabelle::AzzeraArchivi()
 {
     const QString codice = LetteraleSql(codiceGestione());
+    qint64 unita = 0;
     for (DataSet* ds : oggetti_) {
         if (!qobject_cast<Tabella*>(ds) || !tabellaFornitura(*ds))
             continue;
         qGeneric.chiudi();
         qGeneric.sql = {QStringLiteral("DELETE FROM ") + ds->nome(), QStringLiteral("WHERE Codice = ") + codice};
-        qGeneric.eseguiSql();
+        const int righe = qGeneric.eseguiSql();
+        if (ds == &tUnImm1)
+            unita = righe;
     }
+    return unita;
 }
 
 QString TdTabelle::EstraiCampo(QStringView riga, int n) { return CampiRiga(riga)(n); }

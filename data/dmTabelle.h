@@ -5,6 +5,7 @@
 // rows of a unit, and the values that windows and operations hand each other.
 
 #include "Collegamento.h"
+#include "FileUscita.h"
 #include "Query.h"
 #include "Tabella.h"
 
@@ -29,6 +30,11 @@ public:
     // the reason, and is left as it is.
     void leggiConfigurazione();
 
+    // The files no output of the program may replace: sorvel.ini, the
+    // database file with its -wal, -shm and -journal, the logo of the letters,
+    // the roll and the request of the waste-tax program.
+    QList<FileProtetto> fileProtetti() const;
+
     // The managing municipality's cadastral code, read afresh from tParametri.
     QString codiceGestione() const;
     // "Codice = '<managing municipality>'", the filter of every supply view.
@@ -40,8 +46,9 @@ public:
     // The number the next row of this unit receives in `tabella`.
     int ProssimoProgrRec(const QString& tabella, const QString& codice, const QString& sezione,
                          const QString& immobile, const QString& progressivo);
-    // Deletes the managing municipality's rows from the six supply tables.
-    void AzzeraArchivi();
+    // Deletes the managing municipality's rows from the six supply tables;
+    // returns the units (rows of tUnImm1) deleted.
+    qint64 AzzeraArchivi();
     // Field n (from 1) of a supply line, or "$" when the line has no field n.
     static QString EstraiCampo(QStringView riga, int n);
     // The text of a surface outcome code.

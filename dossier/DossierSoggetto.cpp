@@ -70,6 +70,17 @@ Confronto DossierSoggetto::confronta(qint64 soggetto, qint32 ruolo)
     return ConfrontoSuperfici(dati_, dati_.codiceGestione(), soggetto, ruolo);
 }
 
+bool DossierSoggetto::esiste(TdTabelle& dati, qint64 soggetto)
+{
+    Query q(dati.ADOConnection1, QStringLiteral("qEsiste"));
+    q.sql = {QStringLiteral("SELECT Soggetto FROM tUnImm5_6"),
+             QStringLiteral("WHERE Codice = :Codice AND Soggetto = :Soggetto LIMIT 1")};
+    q.parametri[QStringLiteral("Codice")] = dati.codiceGestione();
+    q.parametri[QStringLiteral("Soggetto")] = soggetto;
+    q.apri();
+    return !q.vuoto();
+}
+
 QString DossierSoggetto::DesFonte(const QVariant& fonte)
 {
     if (fonte.isNull())

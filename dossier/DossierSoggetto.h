@@ -20,6 +20,9 @@ public:
     // The comparison figures of the owner, with `ruolo` as the declared surface.
     Confronto confronta(qint64 soggetto, qint32 ruolo);
 
+    // Whether `soggetto` is an owner of the managing municipality's supply.
+    static bool esiste(TdTabelle& dati, qint64 soggetto);
+
     static QString DesFonte(const QVariant& fonte);
     static QString DesAmbiente(const QVariant& ambiente);
 

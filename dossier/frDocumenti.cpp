@@ -208,7 +208,7 @@ void TfDocumenti::ProspettoClick()
             CursoreAttesa attesa;
             r = frxReport1_.prepara(dossier_, NumSoggetto, dati_.ModalitaS ? QStringLiteral("S") : QString(), confronto_);
         }
-        AnteprimaReport::mostra(this, std::move(r));
+        AnteprimaReport::mostra(this, std::move(r), dati_.fileProtetti());
     } catch (const Errore& err) {
         Messaggi::erroreStandard(this, err.testo());
     }
@@ -223,7 +223,7 @@ void TfDocumenti::BitBtn4Click()
             CursoreAttesa attesa;
             r = frxReport2_.preparaSingola(NumSoggetto);
         }
-        AnteprimaReport::mostra(this, std::move(r));
+        AnteprimaReport::mostra(this, std::move(r), dati_.fileProtetti());
     } catch (const Errore& err) {
         Messaggi::erroreStandard(this, err.testo());
     }

@@ -5,22 +5,28 @@
 #include <algorithm>
 #include <limits>
 
-void BarraAvanzamento::inizio(qint64 righe)
+void BarraAvanzamento::inizio(qint64 totale)
 {
-    barra_->setMaximum(int(std::min<qint64>(righe, std::numeric_limits<int>::max())));
+    constexpr qint64 massimo = std::numeric_limits<int>::max();
+    scala_ = totale > massimo ? totale / massimo + 1 : 1;
+    barra_->setMaximum(int(totale / scala_));
     barra_->setValue(0);
     barra_->show();
     barra_->repaint();
-    fatte_ = 0;
+    fatti_ = 0;
     orologio_.start();
 }
 
-void BarraAvanzamento::passo()
+void BarraAvanzamento::passo() { fatti(fatti_ + 1); }
+
+void BarraAvanzamento::fatti(qint64 n)
 {
-    ++fatte_;
-    if ((fatte_ & 0x3FF) == 0 && orologio_.elapsed() >= 100) {
+    const qint64 prima = fatti_;
+    fatti_ = n;
+    // the clock is asked once in a thousand steps, or when a step is large
+    if (((n & 0x3FF) == 0 || n - prima > 0x3FF) && orologio_.elapsed() >= 100) {
         orologio_.restart();
-        barra_->setValue(int(std::min<qint64>(fatte_, barra_->maximum())));
+        barra_->setValue(int(std::min<qint64>(n / scala_, barra_->maximum())));
         barra_->repaint();
     }
 }

@@ -12,13 +12,15 @@ class QProgressBar;
 class BarraAvanzamento : public Avanzamento {
 public:
     explicit BarraAvanzamento(QProgressBar* barra) : barra_(barra) {}
-    // The line count as maximum, position 0, the bar shown.
-    void inizio(qint64 righe) override;
+    // The steps ahead as maximum (scaled to the bar's range), position 0, the bar shown.
+    void inizio(qint64 totale) override;
     void passo() override;
+    void fatti(qint64 fatti) override;
     void fine() override;  // hides the bar
 
 private:
     QProgressBar* barra_;
-    qint64 fatte_ = 0;
+    qint64 fatti_ = 0;
+    qint64 scala_ = 1;  // steps per unit of the bar
     QElapsedTimer orologio_;
 };

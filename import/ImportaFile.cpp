@@ -6,6 +6,8 @@
 #include "RecordFornitura.h"
 #include "dmTabelle.h"
 
+#include <QDir>
+
 namespace {
 // However the run ends: the rows still gathered for writing and the counter
 // of repeated rows are dropped, and the supply views are reopened, so that
@@ -42,12 +44,14 @@ RisultatoImport ImportaFile(TdTabelle& d, const QString& file, Avanzamento* avan
     // First pass: the line count and the last line. Reading always takes a
     // line, so an empty file counts one empty line.
     RisultatoImport r;
+    r.codice = d.codiceGestione();
     QByteArray ultima;
     do {
         testo.leggiRigaByte(ultima);
         ++r.righe;
     } while (!testo.fine());
-    if (Cp1252::decodifica(ultima.left(4)) != d.codiceGestione())
+    const qint64 byte = testo.posizione();
+    if (Cp1252::decodifica(ultima.left(4)) != r.codice)
         throw ComuneNonCorrisponde();
     {
         const QString riga = Cp1252::decodifica(ultima);
@@ -61,7 +65,7 @@ RisultatoImport ImportaFile(TdTabelle& d, const QString& file, Avanzamento* avan
     d.applicaFiltroGestione();  // rows read earlier must not mix with the new ones
     FineRun fine{d, avanzamento};
     Transazione tr(db);
-    d.AzzeraArchivi();
+    r.unitaCancellate = d.AzzeraArchivi();
     d.iniziaCaricamento(r.righe);
     if (avanzamento)
         avanzamento->inizio(r.righe);
@@ -71,7 +75,9 @@ RisultatoImport ImportaFile(TdTabelle& d, const QString& file, Avanzamento* avan
     QByteArray grezza;
     QString riga;
     CampiRiga campi;
+    qint64 lette = 0;
     for (qint64 n = 1; !testo.fine(); ++n) {
+        lette = n;
         testo.leggiRigaByte(grezza);
         Cp1252::decodifica(grezza.constData(), grezza.size(), riga);
         campi.dividi(riga);
@@ -81,14 +87,26 @@ RisultatoImport ImportaFile(TdTabelle& d, const QString& file, Avanzamento* avan
         copia(d.ProgressivoRiga, campi.vista(4));
         if (avanzamento)
             avanzamento->passo();
-        if (Fornitura::tipo(campi) == Fornitura::Tipo::Unita)
+        if (Fornitura::tipo(campi) == Fornitura::Tipo::Unita) {
             ++r.unita;
+            ++r.unitaPerComune[d.CodiceRiga];
+        }
         try {
             Fornitura::importa(d, campi);
         } catch (...) {
             throw ErroreRiga(n);
         }
     }
+    // The file was read twice: the lines loaded must be those counted and
+    // checked, not those of a file rewritten meanwhile (an empty file counts
+    // as one empty line). A file replaced by another (renamed over it) is
+    // still the same open file, read whole both times.
+    if (std::max<qint64>(lette, 1) != r.righe || testo.posizione() != byte || grezza != ultima)
+        throw Errore(QStringLiteral("Il file \"%1\" è cambiato durante l'import (%2 righe contate, %3 lette): il "
+                                    "database è rimasto com'era. Ripetere l'import quando il file è completo")
+                         .arg(QDir::toNativeSeparators(file))
+                         .arg(r.righe)
+                         .arg(lette));
     try {
         d.completaCaricamento();  // the rows still gathered
         tr.conferma();
@@ -100,6 +118,28 @@ RisultatoImport ImportaFile(TdTabelle& d, const QString& file, Avanzamento* avan
     }
     r.avvisoRegistro = db.consolidaRegistro();
     return r;
+}
+
+QString AvvisoComune(const RisultatoImport& r)
+{
+    if (r.unitaPerComune.value(r.codice) > 0)
+        return {};
+    QStringList altri;
+    for (auto it = r.unitaPerComune.cbegin(); it != r.unitaPerComune.cend(); ++it)
+        altri << QStringLiteral("%1 del comune \"%2\"").arg(it.value()).arg(it.key());
+    QString t = QStringLiteral("la fornitura non contiene unità del comune di gestione \"%1\"").arg(r.codice);
+    if (!altri.isEmpty())
+        t += QStringLiteral(" ma %1 unità di altri comuni (%2), memorizzate sotto il loro codice e non visibili finché "
+                            "il comune di gestione è \"%3\"")
+                 .arg(r.unita)
+                 .arg(altri.join(QStringLiteral(", ")), r.codice);
+    t += QStringLiteral("; ");
+    t += r.unitaCancellate > 0
+             ? QStringLiteral("le %1 unità di \"%2\" importate in precedenza sono state cancellate")
+                   .arg(r.unitaCancellate)
+                   .arg(r.codice)
+             : QStringLiteral("il comune di gestione \"%1\" resta senza unità").arg(r.codice);
+    return t;
 }
 
 QString AvvisoRiepilogo(const RisultatoImport& r)

@@ -5,6 +5,7 @@
 #include "Avanzamento.h"
 #include "Errore.h"
 
+#include <QMap>
 #include <QString>
 #include <optional>
 
@@ -19,6 +20,9 @@ public:
 struct RisultatoImport {
     qint64 righe = 0;             // lines of the file
     qint64 unita = 0;             // unit records (type 1) among them
+    QString codice;               // the managing municipality's code
+    QMap<QString, qint64> unitaPerComune;  // the unit records by their municipality's code
+    qint64 unitaCancellate = 0;   // the managing municipality's units the load replaced
     bool ultimaRiepilogo = false;  // the last line is a summary record
     std::optional<qint64> totUiu;  // its TotUIU
     // Empty when the log was folded back into the database file after the
@@ -37,3 +41,8 @@ RisultatoImport ImportaFile(TdTabelle& dati, const QString& file, Avanzamento* a
 // cut short by a failed copy passes the municipality check, since every line
 // begins with the code). Empty when they agree.
 QString AvvisoRiepilogo(const RisultatoImport& r);
+// The supply holds no unit of the managing municipality (a supply of another
+// municipality whose last line carries the managing code): its units were
+// stored under their own codes and the managing municipality was left
+// without any. Names the codes and counts them; empty when it holds some.
+QString AvvisoComune(const RisultatoImport& r);

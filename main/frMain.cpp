@@ -290,7 +290,7 @@ void TfMain::Stampa1Execute()
             CursoreAttesa attesa;
             r = ReportElencoSoggetti::prepara(*ADOQuery1_);
         }
-        AnteprimaReport::mostra(this, std::move(r));
+        AnteprimaReport::mostra(this, std::move(r), dati_ ? dati_->fileProtetti() : QList<FileProtetto>{});
     } catch (const Errore& e) {
         Messaggi::erroreStandard(this, e.testo());
     }
@@ -300,7 +300,7 @@ void TfMain::EseguiRichiesta()
 {
     QString riga;
     try {
-        LettoreTesto richiesta(FileScambio(QStringLiteral("rsuter.txt")));
+        LettoreTesto richiesta(FileRichiesta());
         riga = richiesta.leggiRiga();
     } catch (const Errore&) {
         return;  // no request: ordinary use, the dossier still shows its roll panel
@@ -324,16 +324,22 @@ void TfMain::Import1Execute()
     CursoreAttesa attesa;
     if (ADOQuery1_)
         ADOQuery1_->chiudi();
-    QString avviso;
+    QString avviso, comune;
     try {
         BarraAvanzamento barra(ProgressBar1);
-        avviso = ImportaFile(*dati_, file, &barra).avvisoRegistro;
+        const RisultatoImport r = ImportaFile(*dati_, file, &barra);
+        avviso = r.avvisoRegistro;
+        comune = AvvisoComune(r);
     } catch (const ComuneNonCorrisponde& e) {
         Messaggi::mostra(this, Messaggi::Tipo::Errore, e.testo(), QMessageBox::Cancel);
     } catch (const Errore& e) {
         Messaggi::erroreStandard(this, e.testo());
     }
     ProgressBar1->hide();
+    // a supply of another municipality that passed the check on its last line
+    if (!comune.isEmpty())
+        Messaggi::mostra(this, Messaggi::Tipo::Avviso, comune.left(1).toUpper() + comune.mid(1) + QLatin1Char('.'),
+                         QMessageBox::Ok);
     // committed, but a copy of sorvel.mdb alone would not hold all of it yet
     if (!avviso.isEmpty())
         Messaggi::mostra(this, Messaggi::Tipo::Avviso, avviso + QLatin1Char('.'), QMessageBox::Ok);
@@ -366,7 +372,7 @@ void TfMain::FormShow()
     if (dati_ && dati_->ModalitaS)
         EseguiRichiesta();
     // The roll file is probed once: one written later counts at the next start.
-    QFile ruolo(FileScambio(QStringLiteral("rsutot.txt")));
+    QFile ruolo(FileRuolo());
     fileRuolo_ = ruolo.open(QIODevice::ReadOnly);
     ruolo.close();
     Verifica1->setEnabled(fileRuolo_);

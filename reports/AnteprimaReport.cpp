@@ -146,9 +146,10 @@ AnteprimaReport::AnteprimaReport(std::shared_ptr<const ReportPreparato> r, QWidg
     };
 }
 
-void AnteprimaReport::mostra(QWidget* padre, ReportPreparato r)
+void AnteprimaReport::mostra(QWidget* padre, ReportPreparato r, QList<FileProtetto> protetti)
 {
     AnteprimaReport a(std::make_shared<const ReportPreparato>(std::move(r)), padre);
+    a.protetti = std::move(protetti);
     a.exec();
 }
 
@@ -350,6 +351,7 @@ void AnteprimaReport::salvaPdf()
     if (file.isEmpty())
         return;
     try {
+        ControlloUscite(protetti).file(file);
         CursoreAttesa attesa;
         ScriviPdf(*report_, file);
     } catch (const Errore& e) {
@@ -362,6 +364,12 @@ void AnteprimaReport::esporta(Esportatore& e)
     const SceltaEsportazione s = chiediEsportazione ? chiediEsportazione(e) : SceltaEsportazione{};
     if (s.file.isEmpty() || s.pagine.isEmpty())
         return;
+    try {
+        ControlloUscite(protetti).file(s.file);
+    } catch (const Errore& err) {
+        Messaggi::erroreStandard(this, err.testo());
+        return;
+    }
     QProgressDialog avanzamento(QStringLiteral("Esportazione in corso..."), QStringLiteral("Annulla"), 0,
                                 int(s.pagine.size()), this);
     avanzamento.setWindowTitle(e.nome());

@@ -4,6 +4,7 @@
 // printing (print dialog with printer and page range), saving as PDF and
 // the exports registered program-wide.
 
+#include "FileUscita.h"
 #include "ReportPreparato.h"
 
 #include <QDialog>
@@ -24,8 +25,11 @@ class AnteprimaReport : public QDialog {
 public:
     explicit AnteprimaReport(std::shared_ptr<const ReportPreparato> r, QWidget* parent = nullptr);
 
-    // Shows `r` modally.
-    static void mostra(QWidget* padre, ReportPreparato r);
+    // Shows `r` modally; `protetti`: what no save may replace.
+    static void mostra(QWidget* padre, ReportPreparato r, QList<FileProtetto> protetti = {});
+
+    // Files no "Salva PDF" or export may replace (the database, sorvel.ini...).
+    QList<FileProtetto> protetti;
 
     QToolBar* barra = nullptr;
     QAction* Stampa = nullptr;

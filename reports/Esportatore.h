@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+class FileUscita;
 class QPdfWriter;
 class QPainter;
 
@@ -23,8 +24,9 @@ public:
     virtual QString nome() const = 0;
     virtual QString filtroFile() const = 0;
     // Writes the pages numbered in `pagine` (from 1, ascending; numbers
-    // beyond the report are skipped) to `file`. Raises Errore when the file
-    // cannot be written.
+    // beyond the report are skipped) to `file`, whole or not at all: raises
+    // Errore when it cannot be written, and a cancelled export leaves the
+    // previous file as it was.
     virtual void esporta(const ReportPreparato& r, const QString& file, const QList<int>& pagine,
                          const AvanzamentoEsportazione& avanzamento = {}) = 0;
 };
@@ -46,7 +48,10 @@ public:
 };
 
 // A PDF file written page by page, as a preparation hands its pages over.
-// The file is created at once (an error then, not after a long preparation).
+// The bytes go to a temporary file beside the target (FileUscita), which
+// replaces the target only when the document is complete: a failure leaves
+// the previous file as it was. The temporary file is made at once, so a
+// folder that cannot be written is an error before a long preparation.
 class ScrittorePdf {
 public:
     explicit ScrittorePdf(const QString& file);
@@ -55,12 +60,22 @@ public:
     ScrittorePdf& operator=(const ScrittorePdf&) = delete;
 
     void pagina(const ReportPreparato& r, const PaginaPreparata& p);
-    // Ends the file; raises Errore when it could not be written.
-    void chiudi();
+    // Ends the document, still in its temporary file; raises Errore when it
+    // could not be written.
+    void termina();
+    // Puts the ended document in place of the target; raises Errore when it
+    // cannot (the target is then as it was).
+    void conferma();
+    // Both.
+    void chiudi()
+    {
+        termina();
+        conferma();
+    }
     int pagine() const { return pagine_; }
 
 private:
-    QString file_;
+    std::unique_ptr<FileUscita> uscita_;
     std::unique_ptr<QPdfWriter> pdf_;
     std::unique_ptr<QPainter> pittore_;
     int pagine_ = 0;

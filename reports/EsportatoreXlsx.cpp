@@ -1,9 +1,16 @@
 #include "EsportatoreXlsx.h"
 
 #include "Errore.h"
+#include "FileUscita.h"
+#include "Piattaforma.h"
 
 #include <QDate>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+#include <cerrno>
+#include <cstdio>
 #include <algorithm>
 #include <cmath>
 #include <xlsxwriter.h>
@@ -47,14 +54,15 @@ struct FoglioXlsx::Stile {
     }
 };
 
-FoglioXlsx::FoglioXlsx(const QString& file, const std::vector<double>& colonne) : file_(file)
+FoglioXlsx::FoglioXlsx(const QString& file, const std::vector<double>& colonne)
+    : file_(file), uscita_(std::make_unique<FileUscita>(file))
 {
-    {
-        // the file's own error, before the library hides it
-        QFile prova(file);
-        if (!prova.open(QIODevice::WriteOnly))
-            throw Errore(QStringLiteral("Impossibile creare il file \"%1\": %2").arg(file, prova.errorString()));
-    }
+    // beside the target, on its disk; removed however the export ends
+    const QFileInfo fi(file);
+    temporaneo_ = std::make_unique<QTemporaryFile>(fi.absoluteDir().filePath(fi.fileName() + QStringLiteral(".XXXXXX.tmp")));
+    if (!temporaneo_->open())
+        throw Errore(MessaggioScrittura(file, *temporaneo_, true));
+    temporaneo_->close();
     for (double x : colonne)
         if (bordi_.empty() || x - bordi_.back() > tolleranza)
             bordi_.push_back(x);
@@ -62,14 +70,21 @@ FoglioXlsx::FoglioXlsx(const QString& file, const std::vector<double>& colonne) 
         bordi_ = {0, 210};
     lxw_workbook_options opzioni{};
     opzioni.constant_memory = LXW_TRUE;
-    libro_ = workbook_new_opt(utf8(file).constData(), &opzioni);
-    if (!libro_)
-        throw Errore(QStringLiteral("Impossibile creare il file \"%1\"").arg(file));
-    foglio_ = workbook_add_worksheet(libro_, nullptr);
+    // the rows it keeps until the end (files unlinked at once) also on the
+    // target's disk: a full disk is the target's, and said so
+    cartellaTemporanea_ = QFile::encodeName(QDir::toNativeSeparators(fi.absolutePath()));
+    opzioni.tmpdir = cartellaTemporanea_.data();
+    {
+        Piattaforma::ErroreStandardMuto muto;
+        libro_ = workbook_new_opt(QFile::encodeName(temporaneo_->fileName()).constData(), &opzioni);
+        foglio_ = libro_ ? workbook_add_worksheet(libro_, nullptr) : nullptr;
+    }
     if (!foglio_) {
-        lxw_workbook_free(libro_);
+        const int e = errno;
+        if (libro_)
+            lxw_workbook_free(libro_);
         libro_ = nullptr;
-        throw Errore(QStringLiteral("Impossibile creare il file \"%1\"").arg(file));
+        throw Errore(MessaggioScritturaErrno(file, e, QStringLiteral("libxlsxwriter non crea il foglio di calcolo")));
     }
     for (size_t i = 0; i + 1 < bordi_.size(); ++i)
         worksheet_set_column(foglio_, lxw_col_t(i), lxw_col_t(i), larghezzaColonna(bordi_[i + 1] - bordi_[i]), nullptr);
@@ -77,11 +92,9 @@ FoglioXlsx::FoglioXlsx(const QString& file, const std::vector<double>& colonne) 
 
 FoglioXlsx::~FoglioXlsx()
 {
-    if (libro_) {
-        // not closed: an export that failed leaves no half-written file
+    // not ended: nothing is written; the temporary file goes with its object
+    if (libro_)
         lxw_workbook_free(libro_);
-        QFile::remove(file_);
-    }
 }
 
 int FoglioXlsx::colonna(double x) const
@@ -260,19 +273,54 @@ void FoglioXlsx::pagina(const ReportPreparato& r, const PaginaPreparata& p)
     riga_ += int(righe.size());
 }
 
-void FoglioXlsx::chiudi()
+void FoglioXlsx::termina()
 {
     if (!libro_)
-        return;
+        throw Errore(QStringLiteral("Foglio di calcolo \"%1\" già chiuso").arg(file_));
+    // libxlsxwriter writes the rows to a temporary file of its own without
+    // looking at the result: a write that failed there is caught here, or
+    // the workbook would come out short of rows
+    if (FILE* righe = foglio_->optimize_tmpfile) {
+        errno = 0;
+        if (std::fflush(righe) != 0 || std::ferror(righe)) {
+            const int numeroErrore = errno;
+            throw Errore(MessaggioScritturaErrno(file_, numeroErrore, QStringLiteral("righe del foglio di calcolo")));
+        }
+    }
     lxw_workbook* libro = libro_;
     libro_ = nullptr;
-    const lxw_error e = workbook_close(libro);
-    if (e != LXW_NO_ERROR) {
-        QFile::remove(file_);
-        throw Errore(QStringLiteral("Errore di scrittura del file \"%1\": %2")
-                         .arg(file_, QString::fromUtf8(lxw_strerror(e))));
+    lxw_error e;
+    int numeroErrore;
+    {
+        Piattaforma::ErroreStandardMuto muto;
+        errno = 0;
+        e = workbook_close(libro);
+        numeroErrore = errno;
     }
+    if (e != LXW_NO_ERROR)
+        throw Errore(MessaggioScritturaErrno(file_, numeroErrore, QString::fromUtf8(lxw_strerror(e))));
+    // the complete workbook into the target's own temporary file
+    QFile letto(temporaneo_->fileName());
+    if (!letto.open(QIODevice::ReadOnly))
+        throw Errore(QStringLiteral("Impossibile scrivere il file \"%1\": il foglio di calcolo temporaneo non si "
+                                    "rilegge. Dettaglio tecnico: %2")
+                         .arg(QDir::toNativeSeparators(file_), letto.errorString()));
+    QByteArray blocco(1 << 20, Qt::Uninitialized);
+    for (;;) {
+        const qint64 n = letto.read(blocco.data(), blocco.size());
+        if (n < 0)
+            throw Errore(QStringLiteral("Impossibile scrivere il file \"%1\": il foglio di calcolo temporaneo non si "
+                                        "rilegge. Dettaglio tecnico: %2")
+                             .arg(QDir::toNativeSeparators(file_), letto.errorString()));
+        if (n == 0)
+            break;
+        if (uscita_->dispositivo().write(blocco.constData(), n) != n)
+            break;  // the error comes out when the file is confirmed
+    }
+    temporaneo_.reset();
 }
+
+void FoglioXlsx::conferma() { uscita_->conferma(); }
 
 void EsportatoreXlsx::esporta(const ReportPreparato& r, const QString& file, const QList<int>& pagine,
                               const AvanzamentoEsportazione& avanzamento)

@@ -11,18 +11,27 @@
 
 #include "Esportatore.h"
 
+#include <QByteArray>
+
 #include <map>
+#include <memory>
 #include <tuple>
 
+class FileUscita;
+class QTemporaryFile;
 struct lxw_workbook;
 struct lxw_worksheet;
 struct lxw_format;
 
 // A worksheet written page by page, as a preparation hands its pages over.
+// libxlsxwriter writes the workbook into a temporary file beside the target;
+// the complete workbook then goes into the target through a FileUscita, so a
+// failure leaves the previous file as it was.
 class FoglioXlsx {
 public:
-    // Raises Errore when the file cannot be created. `colonne`: the column
-    // edges in millimetres from the page's left side.
+    // Raises Errore when the file cannot be created (checked at once, before
+    // a long preparation). `colonne`: the column edges in millimetres from
+    // the page's left side.
     FoglioXlsx(const QString& file, const std::vector<double>& colonne);
     ~FoglioXlsx();
     FoglioXlsx(const FoglioXlsx&) = delete;
@@ -30,8 +39,17 @@ public:
 
     // Raises Errore when the page would take the sheet beyond its last row.
     void pagina(const ReportPreparato& r, const PaginaPreparata& p);
-    // Writes the file; raises Errore when it cannot be written.
-    void chiudi();
+    // Ends the workbook, still in a temporary file; raises Errore when it
+    // could not be written.
+    void termina();
+    // Puts the ended workbook in place of the target; raises Errore when it
+    // cannot (the target is then as it was).
+    void conferma();
+    void chiudi()
+    {
+        termina();
+        conferma();
+    }
     int righe() const { return riga_; }
 
     static constexpr int righeMassime = 1048576;  // rows of a worksheet
@@ -42,6 +60,9 @@ private:
     int colonna(double x) const;  // the column holding position x (mm)
 
     QString file_;
+    std::unique_ptr<FileUscita> uscita_;
+    std::unique_ptr<QTemporaryFile> temporaneo_;  // what libxlsxwriter writes
+    QByteArray cartellaTemporanea_;               // where it keeps its rows meanwhile
     lxw_workbook* libro_ = nullptr;
     lxw_worksheet* foglio_ = nullptr;
     std::vector<double> bordi_;

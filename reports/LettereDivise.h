@@ -7,25 +7,31 @@
 //
 // Each new PDF file embeds its fonts again, which costs more than drawing a
 // letter; the files are therefore written by a few writer threads while the
-// caller goes on preparing. Each file is written whole by one thread;
-// chiudi() waits for them all.
+// caller goes on preparing. Each file is written whole by one thread, or not
+// at all (ScrittorePdf); chiudi() waits for them all. When one cannot be
+// written, the run stops: the error says how many letters were written and
+// which one was not.
 
 #include "ReportLettere.h"
 
 #include <QSet>
+#include <QStringList>
+#include <atomic>
 #include <condition_variable>
 #include <deque>
-#include <exception>
 #include <mutex>
 #include <thread>
 
 class LettereDivise {
 public:
-    // Raises Errore when the folder does not exist and cannot be made.
-    // `lettere`, which a batch preparation fills as it goes, must outlive
-    // this. `scrittori`: the writer threads; 0 for one per processor, four
-    // at most.
-    LettereDivise(const QString& cartella, const std::vector<ReportLettere::Lettera>& lettere, int scrittori = 0);
+    // Makes the folder when missing; raises Errore when it cannot be made or
+    // written into. `lettere`, which a batch preparation fills as it goes,
+    // must outlive this. `evita`: files no letter may take the name of (the
+    // other outputs of the command, the database...): a letter named like
+    // one gets " (2)". `scrittori`: the writer threads; 0 for one per
+    // processor, four at most.
+    LettereDivise(const QString& cartella, const std::vector<ReportLettere::Lettera>& lettere,
+                  const QStringList& evita = {}, int scrittori = 0);
     // Without chiudi(): the files not yet written are given up.
     ~LettereDivise();
     LettereDivise(const LettereDivise&) = delete;
@@ -38,11 +44,12 @@ public:
     // Waits until every file is written; raises Errore for the first that
     // could not be.
     void chiudi();
-    int file() const { return file_; }
+    // The files written whole so far.
+    int file() const { return scritti_; }
 
     // Every letter of a prepared report; returns the files written.
     static int salva(const ReportPreparato& r, const std::vector<ReportLettere::Lettera>& lettere,
-                     const QString& cartella);
+                     const QString& cartella, const QStringList& evita = {});
 
 private:
     struct Lavoro {
@@ -53,13 +60,15 @@ private:
     void lavora();
     void fermaScrittori();
     void rilanciaErrore();
+    bool nomePreso(const QString& nome) const;
 
     QString cartella_;
     const std::vector<ReportLettere::Lettera>& lettere_;
     size_t prossima_ = 0;  // the next letter to begin
     std::unique_ptr<Lavoro> corrente_;
     QSet<QString> nomi_;
-    int file_ = 0;
+    QStringList evita_;
+    std::atomic<int> scritti_{0};
 
     std::vector<std::thread> scrittori_;
     std::mutex mutex_;
@@ -67,5 +76,5 @@ private:
     std::deque<Lavoro> coda_;
     size_t massimoInCoda_ = 8;
     bool fine_ = false;
-    std::exception_ptr errore_;
+    QString errore_;  // the first failure: the file and why
 };

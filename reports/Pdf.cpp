@@ -1,8 +1,9 @@
 #include "Errore.h"
 #include "Esportatore.h"
+#include "FileUscita.h"
 #include "Pittore.h"
 
-#include <QFile>
+#include <QDir>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
@@ -43,13 +44,7 @@ std::optional<QList<int>> PagineScelte(const QString& testo, int totale)
     return p;
 }
 
-ScrittorePdf::ScrittorePdf(const QString& file) : file_(file)
-{
-    // the file's own error, before the writer hides it
-    QFile prova(file);
-    if (!prova.open(QIODevice::WriteOnly))
-        throw Errore(QStringLiteral("Impossibile creare il file \"%1\": %2").arg(file, prova.errorString()));
-}
+ScrittorePdf::ScrittorePdf(const QString& file) : uscita_(std::make_unique<FileUscita>(file)) {}
 
 ScrittorePdf::~ScrittorePdf()
 {
@@ -60,7 +55,7 @@ ScrittorePdf::~ScrittorePdf()
 void ScrittorePdf::pagina(const ReportPreparato& r, const PaginaPreparata& p)
 {
     if (!pdf_) {
-        pdf_ = std::make_unique<QPdfWriter>(file_);
+        pdf_ = std::make_unique<QPdfWriter>(&uscita_->dispositivo());
         pdf_->setResolution(1200);
         pdf_->setCreator(QStringLiteral("Sorvel"));
         pdf_->setTitle(r.titolo);
@@ -69,7 +64,8 @@ void ScrittorePdf::pagina(const ReportPreparato& r, const PaginaPreparata& p)
         pdf_->setPageMargins(QMarginsF(0, 0, 0, 0));
         pittore_ = std::make_unique<QPainter>();
         if (!pittore_->begin(pdf_.get()))
-            throw Errore(QStringLiteral("Impossibile creare il file \"%1\"").arg(file_));
+            throw Errore(QStringLiteral("Impossibile scrivere il file \"%1\": il documento PDF non si avvia")
+                             .arg(QDir::toNativeSeparators(uscita_->nome())));
     } else {
         pdf_->newPage();
     }
@@ -77,19 +73,20 @@ void ScrittorePdf::pagina(const ReportPreparato& r, const PaginaPreparata& p)
     ++pagine_;
 }
 
-void ScrittorePdf::chiudi()
+void ScrittorePdf::termina()
 {
     if (!pittore_) {
-        // no page: an empty document rather than the empty file left by the probe
-        QPdfWriter pdf(file_);
-        QPainter p;
-        if (!p.begin(&pdf) || !p.end())
-            throw Errore(QStringLiteral("Errore di scrittura del file \"%1\"").arg(file_));
-        return;
+        // no page: an empty document
+        pdf_ = std::make_unique<QPdfWriter>(&uscita_->dispositivo());
+        pittore_ = std::make_unique<QPainter>();
+        pittore_->begin(pdf_.get());
     }
-    if (!pittore_->end())
-        throw Errore(QStringLiteral("Errore di scrittura del file \"%1\"").arg(file_));
+    if (pittore_->isActive())
+        pittore_->end();
+    // the device's own write errors come out when the file is confirmed
 }
+
+void ScrittorePdf::conferma() { uscita_->conferma(); }
 
 void EsportatorePdf::esporta(const ReportPreparato& r, const QString& file, const QList<int>& pagine,
                              const AvanzamentoEsportazione& avanzamento)
@@ -102,7 +99,7 @@ void EsportatorePdf::esporta(const ReportPreparato& r, const QString& file, cons
             continue;
         pdf.pagina(r, r.pagine[size_t(n - 1)]);
         if (avanzamento && !avanzamento(++fatte, totale))
-            break;
+            return;  // cancelled: the previous file stays
     }
     pdf.chiudi();
 }

@@ -110,6 +110,7 @@ ModelloReport ReportDossier::modello()
 ReportPreparato ReportDossier::prepara(DossierSoggetto& dossier, qint64 soggetto, const QString& parametro,
                                        const Confronto& figure, const QDateTime& adesso)
 {
+    Istantanea vista(dati_.connessione());
     ADOQuery5.chiudi();
     ADOQuery5.primaDellApertura = [this, soggetto](DataSet&) {
         ADOQuery5.parametri[QStringLiteral("Codice")] = dati_.codiceGestione();

@@ -1,6 +1,7 @@
 #include "ReportLettere.h"
 
 #include "Errore.h"
+#include "Percorsi.h"
 #include "ReportDossier.h"
 #include "dmTabelle.h"
 
@@ -100,8 +101,8 @@ ReportLettere::ReportLettere(TdTabelle& d, Uso uso)
 
 std::optional<QVariant> ReportLettere::frxReport2GetValue(const QString& nome)
 {
-    if (nome.compare(QLatin1String("Logo"), Qt::CaseInsensitive) == 0 && QFile::exists(QStringLiteral("logo.bmp")))
-        return QVariant(QStringLiteral("logo.bmp"));
+    if (nome.compare(QLatin1String("Logo"), Qt::CaseInsensitive) == 0 && QFile::exists(FileLogo()))
+        return QVariant(FileLogo());
     return std::nullopt;
 }
 
@@ -334,6 +335,7 @@ DatiReport ReportLettere::dati(const QDateTime& adesso)
 
 ReportPreparato ReportLettere::prepara(const QDateTime& adesso)
 {
+    Istantanea vista(dati_.connessione());
     ChiudiDopo chiudi{AQSoggetto};
     AQSoggetto.chiudi();
     AQSoggetto.parametri[QStringLiteral("Codice")] = dati_.codiceGestione();
@@ -343,6 +345,7 @@ ReportPreparato ReportLettere::prepara(const QDateTime& adesso)
 
 int ReportLettere::prepara(const ConsegnaPagina& consegna, const QDateTime& adesso)
 {
+    Istantanea vista(dati_.connessione());
     ChiudiDopo chiudi{AQSoggetto};
     AQSoggetto.chiudi();
     AQSoggetto.parametri[QStringLiteral("Codice")] = dati_.codiceGestione();
@@ -357,6 +360,7 @@ int ReportLettere::prepara(const ConsegnaPagina& consegna, const QDateTime& ades
 
 ReportPreparato ReportLettere::preparaSingola(qint64 numero, const QDateTime& adesso)
 {
+    Istantanea vista(dati_.connessione());
     ChiudiDopo chiudi{AQSoggetto};
     AQSoggetto.chiudi();
     // the owner's name and birth date as the supply holds them

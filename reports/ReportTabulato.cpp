@@ -2,7 +2,7 @@
 
 #include "dmTabelle.h"
 
-ReportTabulato::ReportTabulato(TdTabelle& d) : ADOQuery1(d.ADOConnection1, QStringLiteral("ADOQuery1"))
+ReportTabulato::ReportTabulato(TdTabelle& d) : ADOQuery1(d.ADOConnection1, QStringLiteral("ADOQuery1")), dati_(d)
 {
     ADOQuery1.sql = {QStringLiteral("SELECT *"), QStringLiteral("FROM tRsuTot"),
                      QStringLiteral("ORDER BY Cognome, Nome, NData")};
@@ -141,12 +141,14 @@ struct ChiudiDopo {
 
 ReportPreparato ReportTabulato::prepara(const QDateTime& adesso)
 {
+    Istantanea vista(dati_.connessione());
     ChiudiDopo chiudi{ADOQuery1};
     return PreparaReport(frxReport1(), dati(adesso));
 }
 
 int ReportTabulato::prepara(const ConsegnaPagina& consegna, const QDateTime& adesso)
 {
+    Istantanea vista(dati_.connessione());
     ChiudiDopo chiudi{ADOQuery1};
     int pagine = 0;
     PreparaReport(frxReport1(), dati(adesso), [&](const ReportPreparato& r, const PaginaPreparata& p, int numero) {

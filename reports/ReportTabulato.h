@@ -34,4 +34,6 @@ public:
 
 private:
     DatiReport dati(const QDateTime& adesso);
+
+    TdTabelle& dati_;
 };

@@ -239,6 +239,33 @@ private Q_SLOTS:
         a.SalvaPdf->trigger();
         QCOMPARE(Messaggi::mostrati().size(), 1);
         QCOMPARE(Messaggi::mostrati().last().titolo, QStringLiteral("Sorvel"));
+        QVERIFY(Messaggi::mostrati().last().testo.contains(QStringLiteral("la cartella \"%1\" non esiste").arg(dir.filePath("manca"))));
+
+        // never over a file the program must not touch, which stays as it was;
+        // nor is an export written there
+        QFile db(dir.filePath(QStringLiteral("sorvel.mdb")));
+        QVERIFY(db.open(QIODevice::WriteOnly));
+        db.write("il database");
+        db.close();
+        a.protetti = {{db.fileName(), QStringLiteral("il database del programma")}};
+        a.chiediFilePdf = [&] { return dir.filePath(QStringLiteral("./sorvel.mdb")); };
+        a.SalvaPdf->trigger();
+        QCOMPARE(Messaggi::mostrati().size(), 2);
+        QCOMPARE(Messaggi::mostrati().last().testo,
+                 QStringLiteral("Non si può scrivere su \"%1\": è il database del programma. Scegliere un altro nome.")
+                     .arg(dir.filePath(QStringLiteral("./sorvel.mdb"))));
+        auto e = std::make_shared<Esportatore0>();
+        RegistroEsportatori::registra(e);
+        AnteprimaReport b(pagine(2));
+        b.protetti = a.protetti;
+        b.chiediEsportazione = [&](const Esportatore&) {
+            return AnteprimaReport::SceltaEsportazione{db.fileName(), {1}};
+        };
+        b.Esporta->trigger();
+        QCOMPARE(Messaggi::mostrati().size(), 3);
+        QVERIFY(e->chiamate.isEmpty());
+        QVERIFY(db.open(QIODevice::ReadOnly));
+        QCOMPARE(db.readAll(), QByteArray("il database"));
     }
 
     void esportazioniSoloQuandoRegistrate()

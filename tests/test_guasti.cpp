@@ -3,6 +3,7 @@
 // the clerk as an Italian sentence saying what to do, never as a success.
 
 #include "Ambiente.h"
+#include "EseguiCli.h"
 #include "ErroreDatabase.h"
 #include "dmTabelle.h"
 
@@ -28,23 +29,6 @@ namespace {
 // whichever engine the other tests are run against (the server's faults are
 // in test_server).
 const bool soloFile = (qunsetenv("SORVEL_PROVA_PG"), true);
-
-struct Uscita {
-    int codice = -1;
-    QString out, err;
-};
-
-// sorvel-cli in `cartella`; `prefisso` runs it through another program (setpriv).
-Uscita cli(const QString& cartella, const QStringList& arg, const QStringList& prefisso = {})
-{
-    QProcess p;
-    p.setWorkingDirectory(cartella);
-    const QStringList tutti = prefisso + QStringList{QStringLiteral(SORVEL_CLI)} + arg;
-    p.start(tutti.front(), tutti.mid(1));
-    p.waitForFinished(60000);
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
-}
 
 // Overwrites the root page of `tabella` with garbage, as a disk fault would.
 void danneggia(const QString& file, const QString& tabella)
@@ -237,7 +221,7 @@ TEST(Guasti, SolaLetturaNominaIlFileDaSistemare)
     };
     const QStringList params{QStringLiteral("params"), QStringLiteral("--nome"), QStringLiteral("ROMA")};
     auto errore = [&] {
-        const Uscita u = cli(dir, params, prefisso);
+        const Uscita u = cli(dir, params, {prefisso});
         EXPECT_EQ(u.codice, 1) << u.out.toStdString();
         return u.err;
     };
@@ -254,7 +238,7 @@ TEST(Guasti, SolaLetturaNominaIlFileDaSistemare)
     EXPECT_TRUE(e.startsWith(QStringLiteral("Il file \"sorvel.mdb-shm\" è rimasto di sola lettura"))) << e.toStdString();
     permessi("sorvel.mdb-shm", 0644);
     permessi("sorvel.mdb-wal", 0644);
-    EXPECT_EQ(cli(dir, params, prefisso).codice, 0);
+    EXPECT_EQ(cli(dir, params, {prefisso}).codice, 0);
 
     // a read-only folder: no log can be made beside the database
     QFile::remove(dir + QStringLiteral("/sorvel.mdb-shm"));

@@ -2,6 +2,7 @@
 // check, atomicity, re-imports, other municipalities' lines.
 
 #include "Ambiente.h"
+#include "Avanzamento.h"
 #include "Errore.h"
 #include "ImportaFile.h"
 #include "RecordFornitura.h"
@@ -425,6 +426,116 @@ TEST_F(Importa, AvvisoSeIlRiepilogoNonTorna)
         EXPECT_EQ(avviso.isEmpty(), c.parole.isEmpty()) << avviso.toStdString();
         for (const QString& p : c.parole)
             EXPECT_TRUE(avviso.contains(p)) << avviso.toStdString();
+    }
+}
+
+// A supply of another municipality whose last line bears the managing code
+// passes the check, is stored under its own codes, and leaves the managing
+// municipality without units: the clerk is told so, with the codes and the
+// counts.
+TEST_F(Importa, AvvisoSeLaFornituraNonHaUnitaDelComune)
+{
+    auto unita = [](const QString& codice, int n) {
+        QStringList r;
+        for (int i = 1; i <= n; ++i)
+            r << QStringLiteral("%1||%2|1|1|A02|0|50|1||||||||||||||").arg(codice).arg(i);
+        return r;
+    };
+    EXPECT_EQ(AvvisoComune(importa(unita(QStringLiteral("G479"), 3) << riepilogo())), QString());
+    const RisultatoImport r =
+        importa(unita(QStringLiteral("H501"), 5) + unita(QStringLiteral("F205"), 2) << riepilogo(), "h.txt");
+    EXPECT_EQ(AvvisoComune(r),
+              QStringLiteral("la fornitura non contiene unità del comune di gestione \"G479\" ma 7 unità di altri "
+                             "comuni (2 del comune \"F205\", 5 del comune \"H501\"), memorizzate sotto il loro codice "
+                             "e non visibili finché il comune di gestione è \"G479\"; le 3 unità di \"G479\" importate "
+                             "in precedenza sono state cancellate"));
+    EXPECT_EQ(righe(QStringLiteral("tUnImm1"), QStringLiteral("count(*)"), QStringLiteral("WHERE Codice = 'H501'")),
+              QStringList{QStringLiteral("5")});
+    // once more: nothing of the managing municipality left to delete
+    EXPECT_TRUE(AvvisoComune(importa({riepilogo()})).endsWith(
+        QStringLiteral("non contiene unità del comune di gestione \"G479\"; il comune di gestione \"G479\" resta senza "
+                       "unità")));
+}
+
+// The file is read twice, to check its last line and to load it: one
+// rewritten in between is an error, and the previous supply stays.
+TEST_F(Importa, FileCambiatoTraLeDueLetture)
+{
+    QStringList prima;
+    for (int i = 1; i <= 10; ++i)
+        prima << QStringLiteral("G479||%1|1|1|A02|0|50|1||||||||||||||").arg(i);
+    importa(prima + QStringList{riepilogo()});
+    const QStringList vecchie = righe(QStringLiteral("tUnImm1"), QStringLiteral("*"));
+
+    QStringList nuova;
+    for (int i = 1; i <= 400; ++i)
+        nuova << QStringLiteral("G479||%1|1|1|A03|0|70|1||||||||||||||").arg(i);
+    // rewritten in place, between the two readings
+    struct Riscrive : Avanzamento {
+        QStringList righe;
+        void inizio(qint64) override
+        {
+            QFile f(QStringLiteral("n.txt"));
+            if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                f.write((righe.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toLatin1());
+        }
+    };
+    const struct {
+        const char* descrizione;
+        QStringList dopo;
+        const char* lette;
+    } casi[] = {
+        {"accorciato", nuova.mid(0, 100) << riepilogo(), "(401 righe contate, 101 lette)"},
+        {"allungato", nuova + nuova << riepilogo(), "(401 righe contate, 801 lette)"},
+        {"un'altra ultima riga", nuova.mid(0, 399) << riepilogo(QStringLiteral("G479")).replace(QStringLiteral("|8|"), QStringLiteral("|9|")) << riepilogo(),
+         "(401 righe contate, 401 lette)"},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.descrizione);
+        scrivi(nuova + QStringList{riepilogo()}, "n.txt");
+        Riscrive r;
+        r.righe = c.dopo;
+        try {
+            ImportaFile(*dati, QStringLiteral("n.txt"), &r);
+            ADD_FAILURE() << "nessun errore";
+        } catch (const Errore& e) {
+            EXPECT_EQ(e.testo(), QStringLiteral("Il file \"n.txt\" è cambiato durante l'import %1: il database è "
+                                                "rimasto com'era. Ripetere l'import quando il file è completo")
+                                     .arg(QString::fromUtf8(c.lette)));
+        }
+        EXPECT_EQ(righe(QStringLiteral("tUnImm1"), QStringLiteral("*")), vecchie);
+    }
+}
+
+// The supply generator of the demo and the tests takes a mistyped option for
+// what it is, never for the name of the file to write.
+TEST(GeneraFornitura, OpzioniSconosciuteRifiutate)
+{
+    QTemporaryDir d;
+    struct Caso {
+        QStringList arg;
+        int codice;
+        const char* messaggio;
+    } casi[] = {
+        {{"--help"}, 0, "uso: genera_fornitura"},
+        {{"-h"}, 0, "uso: genera_fornitura"},
+        {{"f.txt", "--forme", "ricca"}, 1, "opzione sconosciuta: --forme"},
+        {{"--prova", "f.txt"}, 1, "opzione sconosciuta: --prova"},
+        {{"f.txt", "10", "G479", "altro"}, 1, "uso: genera_fornitura"},
+        {{"f.txt", "dieci"}, 1, "numero di unità non valido: dieci"},
+        {{"f.txt", "--forma"}, 1, "manca il valore di --forma"},
+        {{}, 1, "uso: genera_fornitura"},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.arg.join(QLatin1Char(' ')).toStdString());
+        QProcess p;
+        p.setWorkingDirectory(d.path());
+        p.start(QStringLiteral(SORVEL_GENERA), c.arg);
+        ASSERT_TRUE(p.waitForFinished(30000));
+        EXPECT_EQ(p.exitCode(), c.codice);
+        const QString detto = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+        EXPECT_TRUE(detto.contains(QString::fromUtf8(c.messaggio))) << detto.toStdString();
+        EXPECT_EQ(QDir(d.path()).entryList(QDir::Files), QStringList{});
     }
 }
 

@@ -427,7 +427,8 @@ private Q_SLOTS:
         const QString file = amb->dir.filePath(QStringLiteral("f.txt"));
         auto scrivi = [&](const QString& righe) { ScriviFileTesto(file, righe); };
         w->OpenDialog1 = [&] { return file; };
-        scrivi(QStringLiteral("G479||9|1|5|9|ZANETTI|ÈVA|2||||||||\r\nG479||9|30112026|8|\r\n"));
+        scrivi(QStringLiteral("G479||9|1|1|A02|0|80|1||||||||||||||\r\nG479||9|1|5|9|ZANETTI|ÈVA|2||||||||\r\n"
+                              "G479||9|30112026|8|\r\n"));
 
         // no file chosen: nothing at all
         w->OpenDialog1 = [] { return QString(); };
@@ -458,6 +459,26 @@ private Q_SLOTS:
         QCOMPARE(Messaggi::mostrati().size(), 2);
         QCOMPARE(Messaggi::mostrati()[1].titolo, QStringLiteral("Errore"));
         QCOMPARE(Messaggi::mostrati()[1].testo, QStringLiteral("Il codice Comune non corrisponde. Import interrotto."));
+        QCOMPARE(soggetto(), QStringLiteral("ZANETTI ÈVA"));
+
+        // another municipality's supply whose last line bears the managing
+        // code: imported as it is, and a warning box says what became of it
+        scrivi(QStringLiteral("H501||4|1|1|A02|0|80|1||||||||||||||\r\nH501||4|1|5|3|BIANCHI|UGO|1||||||||\r\n"
+                              "G479||9|30112026|8|\r\n"));
+        Messaggi::simula(true, QMessageBox::Yes);
+        w->Import1->trigger();
+        QCOMPARE(Messaggi::mostrati().size(), 2);
+        QCOMPARE(Messaggi::mostrati()[1].titolo, QStringLiteral("Attenzione"));
+        QCOMPARE(Messaggi::mostrati()[1].testo,
+                 QStringLiteral("La fornitura non contiene unità del comune di gestione \"G479\" ma 1 unità di altri comuni "
+                                "(1 del comune \"H501\"), memorizzate sotto il loro codice e non visibili finché il comune "
+                                "di gestione è \"G479\"; le 1 unità di \"G479\" importate in precedenza sono state "
+                                "cancellate."));
+        QCOMPARE(w->ADOQuery1().righe(), 0);
+        scrivi(QStringLiteral("G479||9|1|1|A02|0|80|1||||||||||||||\r\nG479||9|1|5|9|ZANETTI|ÈVA|2||||||||\r\n"
+                              "G479||9|30112026|8|\r\n"));
+        Messaggi::simula(true, QMessageBox::Yes);
+        w->Import1->trigger();
         QCOMPARE(soggetto(), QStringLiteral("ZANETTI ÈVA"));
 
         // a bad line: the standard error box names it; the old supply stays

@@ -370,6 +370,34 @@ TEST_F(ReportRuolo, ChiRiceveUnaLettera)
     EXPECT_FALSE(l.AQSoggetto.aperto());
 }
 
+// A batch of letters reads one state of the data: a supply that another
+// workstation commits while the letters are prepared shows in none of them.
+TEST_F(ReportRuolo, LeLettereLeggonoUnaSolaFornitura)
+{
+    ruolo();
+    ReportLettere l(*dati, ReportLettere::Uso::Tutte);
+    QStringList pagine;
+    l.prepara([&](const ReportPreparato& r, const PaginaPreparata& p, int numero) {
+        if (numero == 1)
+            amb->sql(QStringLiteral("UPDATE tUnImm1 SET Superficie = 987; UPDATE tUnImm3 SET Denominazione = 'RINNOVATA'; "
+                                    "DELETE FROM tUnImm2"));
+        ReportPreparato una;
+        una.caratteri = r.caratteri;
+        una.pagine.push_back(p);
+        pagine << testi(una, 0).join(QLatin1Char(' '));
+    }, adesso);
+    ASSERT_EQ(pagine.size(), 3);
+    for (const QString& p : pagine) {
+        EXPECT_FALSE(p.contains(QStringLiteral("987")) || p.contains(QStringLiteral("RINNOVATA"))) << p.toStdString();
+        EXPECT_TRUE(p.contains(QStringLiteral("VIA ROMA")) || p.contains(QStringLiteral("VIA GIOACCHINO ROSSINI 12 62 50 12 345 6")))
+            << p.toStdString();
+    }
+    EXPECT_FALSE(dati->connessione().inTransazione());
+    // the next batch sees the new supply
+    const QString dopo = tutto(l.prepara(adesso));
+    EXPECT_TRUE(dopo.contains(QStringLiteral("VIA RINNOVATA"))) << dopo.toStdString();
+}
+
 TEST_F(ReportRuolo, UnitaDellaLettera)
 {
     ruolo();

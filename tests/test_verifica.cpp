@@ -7,6 +7,7 @@
 #include "ElencoSoggetti.h"
 #include "Errore.h"
 #include "Query.h"
+#include "Avanzamento.h"
 #include "RigaRuolo.h"
 #include "dmTabelle.h"
 
@@ -275,6 +276,62 @@ TEST_F(Ruolo, ErroreLasciaIlCaricamentoPrecedente)
     EXPECT_EQ(righe(), prima);
 }
 
+// The file is read once; one the waste-tax program shortens or lengthens
+// in place while it is being read is an error, never a load of part of it.
+TEST_F(Ruolo, FileCambiatoMentreVieneLetto)
+{
+    scrivi({riga(QStringLiteral("1"), QStringLiteral("ROSSI"), QStringLiteral("MARIO"), QStringLiteral("01/02/1950"), QString(), QStringLiteral("70"))});
+    carica();
+    const QStringList prima = righe();
+
+    // more than the reader takes in one go
+    QStringList lungo;
+    for (int i = 0; i < 8000; ++i)
+        lungo << riga(QString::number(100 + i), QStringLiteral("NERI"), QStringLiteral("PIA"), QString(), QString(), QStringLiteral("1"));
+    const qint64 dimensione = qint64(lungo.size()) * 200;
+    // rewritten in place, as the waste-tax program writes it, once the load is under way
+    struct Riscrive : Avanzamento {
+        QByteArray nuovo;
+        void inizio(qint64) override
+        {
+            QFile f(QStringLiteral("ruolo.txt"));
+            if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                f.write(nuovo);
+        }
+    };
+    const struct {
+        const char* descrizione;
+        qsizetype righe;
+        qint64 letti;
+    } casi[] = {
+        {"accorciato", 1000, 1 << 20},           // what the reader held already
+        {"allungato", 9000, 9000 * 200},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.descrizione);
+        scrivi(lungo);
+        Riscrive r;
+        for (qsizetype i = 0; i < c.righe; ++i)
+            r.nuovo += lungo[i % lungo.size()].toLatin1() + "\r\n";
+        try {
+            CaricaRuolo(*dati, *elenco, QStringLiteral("ruolo.txt"), &r);
+            ADD_FAILURE() << "nessun errore";
+        } catch (const Errore& e) {
+            EXPECT_EQ(e.testo(), QStringLiteral("Il file del ruolo \"ruolo.txt\" è cambiato mentre veniva caricato (%1 "
+                                                "byte all'inizio, %2 letti): il caricamento precedente è rimasto com'era. "
+                                                "Ripetere il caricamento quando il programma della TARSU ha finito di "
+                                                "scriverlo")
+                                     .arg(dimensione)
+                                     .arg(c.letti));
+        }
+        EXPECT_EQ(righe(), prima);
+        EXPECT_FALSE(dati->connessione().inTransazione());
+    }
+    // a file that is not touched is read once, whole
+    scrivi(lungo);
+    EXPECT_EQ(carica().righe, 8000);
+}
+
 TEST_F(Ruolo, DueCaricamentiEIlPrimoSoggettoDellElenco)
 {
     scrivi({riga(QStringLiteral("1"), QStringLiteral("BIANCHI"), QStringLiteral("ANNA"), QStringLiteral("03/04/1960"), QString(), QStringLiteral("1")),
@@ -318,13 +375,13 @@ TEST_F(Ruolo, InterrottoDaSigkill)
     QProcess cli;
     cli.start(QStringLiteral(SORVEL_CLI), {QStringLiteral("verify"), QStringLiteral("grande.txt")});
     ASSERT_TRUE(cli.waitForStarted());
-    // wait for the loading pass to be well under way, then kill
+    // wait for the load to be well under way, then kill
     QByteArray err;
-    while (!err.contains(" / ") && cli.state() == QProcess::Running) {
+    while (!err.contains("% del file") && cli.state() == QProcess::Running) {
         cli.waitForReadyRead(200);
         err += cli.readAllStandardError();
     }
-    ASSERT_TRUE(err.contains(" / ")) << err.toStdString();
+    ASSERT_TRUE(err.contains("% del file")) << err.toStdString();
     cli.kill();
     cli.waitForFinished();
     EXPECT_EQ(righe(), prima);

@@ -18,6 +18,7 @@
 #include "frVerifica.h"
 
 #include <QAction>
+#include <QFileInfo>
 #include <QProgressBar>
 #include <QTableView>
 #include <QTimer>
@@ -221,7 +222,7 @@ private Q_SLOTS:
         conFinestra([&](TfVerifica* v) {
             QTest::mouseClick(v->BitBtn1, Qt::LeftButton);
             QVERIFY(Messaggi::mostrati().isEmpty());
-            QCOMPARE(v->ProgressBar1->maximum(), 3);  // the counted lines
+            QCOMPARE(v->ProgressBar1->maximum(), QFileInfo(fileRuolo()).size());  // the file is read once, by bytes
             QVERIFY(!v->ProgressBar1->isVisible());
             QVERIFY(!QGuiApplication::overrideCursor());
             QVERIFY(v->isVisible());

@@ -7,6 +7,7 @@
 #include "RigaRuolo.h"
 #include "dmTabelle.h"
 
+#include <QDir>
 #include <optional>
 
 namespace {
@@ -67,16 +68,11 @@ bool CercaContribuente(Query& elenco, const QString& nome, const QVariant& nasci
 RisultatoRuolo CaricaRuolo(TdTabelle& d, Query& elenco, const QString& file, Avanzamento* avanzamento)
 {
     // The file first: one that cannot be opened leaves the previous load.
+    // It is read once: the rows stored are the lines read, even of a file the
+    // waste-tax program rewrites meanwhile; the progress is told in bytes.
     LettoreTesto testo(file);
-
-    // Counting pass, for the progress bar. The test follows the read, so an
-    // empty file counts one (empty) line and a final line break adds none.
     RisultatoRuolo r;
     QByteArray grezza;
-    do {
-        testo.leggiRigaByte(grezza);
-        ++r.righe;
-    } while (!testo.fine());
 
     Tabella& t = d.tRsuTot;
     const Colonne col(t);
@@ -95,17 +91,18 @@ RisultatoRuolo CaricaRuolo(TdTabelle& d, Query& elenco, const QString& file, Ava
     t.accumula(true);
 
     if (avanzamento)
-        avanzamento->inizio(r.righe);
-    testo.riavvolgi();
+        avanzamento->inizio(testo.dimensione());
     // the searches move the owner list a million times: its grid must not follow
     fine.quieto.emplace(elenco);
 
-    qint64 n = 0;
+    // The test follows the read, so an empty file yields one (empty) line and
+    // a final line break adds none.
+    qint64& n = r.righe;
     do {
         testo.leggiRigaByte(grezza);
         ++n;
         if (avanzamento)
-            avanzamento->passo();
+            avanzamento->fatti(testo.posizione());
         try {
             const RigaRuolo riga = RigaRuolo::analizza(Cp1252::decodifica(grezza));
             t.aggiungi();
@@ -134,6 +131,14 @@ RisultatoRuolo CaricaRuolo(TdTabelle& d, Query& elenco, const QString& file, Ava
             throw ErroreRiga(n);
         }
     } while (!testo.fine());
+    // read once, but perhaps while the waste-tax program rewrote it
+    if (!testo.lettoPerIntero())
+        throw Errore(QStringLiteral("Il file del ruolo \"%1\" è cambiato mentre veniva caricato (%2 byte all'inizio, %3 "
+                                    "letti): il caricamento precedente è rimasto com'era. Ripetere il caricamento quando "
+                                    "il programma della TARSU ha finito di scriverlo")
+                         .arg(QDir::toNativeSeparators(file))
+                         .arg(testo.dimensione())
+                         .arg(testo.posizione()));
     try {
         t.scriviAccumulate();  // the rows still gathered
         tr.conferma();

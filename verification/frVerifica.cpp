@@ -8,6 +8,7 @@
 #include "Finestre.h"
 #include "Messaggi.h"
 #include "Percorsi.h"
+#include "dmTabelle.h"
 #include "PulsanteFigura.h"
 #include "RegistroEsportatori.h"
 #include "LettereDivise.h"
@@ -112,7 +113,7 @@ void TfVerifica::BitBtn1Click()
         CursoreAttesa attesa;
         try {
             BarraAvanzamento barra(ProgressBar1);
-            avviso = CaricaRuolo(dati_, elenco_, FileScambio(QStringLiteral("rsutot.txt")), &barra).avvisoRegistro;
+            avviso = CaricaRuolo(dati_, elenco_, FileRuolo(), &barra).avvisoRegistro;
         } catch (...) {
             errore = TestoEccezioneCorrente();
         }
@@ -133,7 +134,7 @@ void TfVerifica::BitBtn2Click()
             CursoreAttesa attesa;
             r = frxReport1_->prepara();
         }
-        AnteprimaReport::mostra(this, std::move(r));
+        AnteprimaReport::mostra(this, std::move(r), dati_.fileProtetti());
     } catch (const Errore& err) {
         Messaggi::erroreStandard(this, err.testo());
     }
@@ -151,6 +152,7 @@ void TfVerifica::BitBtn4Click()
     }
     const std::vector<ReportLettere::Lettera> lettere = frxReport2_->lettere();
     AnteprimaReport a(r, this);
+    a.protetti = dati_.fileProtetti();
     // one PDF file per letter, for digital notification
     auto* salva = new QAction(QStringLiteral("Salva una lettera per contribuente..."), &a);
     salva->setObjectName(QStringLiteral("SalvaLettere"));
@@ -162,8 +164,12 @@ void TfVerifica::BitBtn4Click()
         if (cartella.isEmpty())
             return;
         try {
+            ControlloUscite(a.protetti).cartella(cartella);
+            QStringList evita;
+            for (const FileProtetto& p : a.protetti)
+                evita << p.file;
             CursoreAttesa attesa;
-            LettereDivise::salva(*r, lettere, cartella);
+            LettereDivise::salva(*r, lettere, cartella, evita);
         } catch (const Errore& err) {
             Messaggi::erroreStandard(&a, err.testo());
         }

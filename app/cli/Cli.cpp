@@ -4,6 +4,7 @@
 #include "Errore.h"
 #include "dmTabelle.h"
 
+#include <QLocale>
 #include <algorithm>
 #include <limits>
 
@@ -99,21 +100,29 @@ QString gammaIntero32()
         .arg(std::numeric_limits<qint32>::max());
 }
 
-void AvanzamentoConsole::inizio(qint64 righe)
+void AvanzamentoConsole::inizio(qint64 totale)
 {
-    totale_ = righe;
+    totale_ = totale;
+    fatti_ = 0;
     orologio_.start();
-    err() << cosa_ << " di " << righe << " righe...\n";
+    if (passi_ == Passi::Righe)
+        err() << cosa_ << " di " << totale << " righe...\n";
+    else
+        err() << cosa_ << " di un file di " << QLocale(QLocale::Italian).formattedDataSize(totale) << "...\n";
     err().flush();
 }
 
-void AvanzamentoConsole::passo()
+void AvanzamentoConsole::fatti(qint64 n)
 {
-    ++fatte_;
-    if ((fatte_ & 0xFFF) == 0 && orologio_.elapsed() - ultimo_ >= 500) {
+    const qint64 prima = fatti_;
+    fatti_ = n;
+    if (((n & 0xFFF) == 0 || n - prima > 0xFFF) && orologio_.elapsed() - ultimo_ >= 500) {
         ultimo_ = orologio_.elapsed();
-        err() << "  " << fatte_ << " / " << totale_ << " righe (" << (100 * fatte_ / std::max<qint64>(totale_, 1))
-              << "%)\n";
+        const qint64 percento = 100 * n / std::max<qint64>(totale_, 1);
+        if (passi_ == Passi::Righe)
+            err() << "  " << n << " / " << totale_ << " righe (" << percento << "%)\n";
+        else
+            err() << "  " << percento << "% del file\n";
         err().flush();
     }
 }

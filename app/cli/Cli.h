@@ -57,16 +57,23 @@ std::optional<qint32> intero32(const QString& testo);
 // What a message adds to a number out of that range.
 QString gammaIntero32();
 
-// Progress on stderr, a line about every half second.
+// Progress on stderr, a line about every half second: "x / N righe" when
+// the steps are lines, the share of the file when they are its bytes.
 class AvanzamentoConsole : public Avanzamento {
 public:
-    explicit AvanzamentoConsole(QString cosa = QStringLiteral("Import")) : cosa_(std::move(cosa)) {}
-    void inizio(qint64 righe) override;
-    void passo() override;
+    enum class Passi { Righe, Byte };
+    explicit AvanzamentoConsole(QString cosa = QStringLiteral("Import"), Passi passi = Passi::Righe)
+        : cosa_(std::move(cosa)), passi_(passi)
+    {
+    }
+    void inizio(qint64 totale) override;
+    void passo() override { fatti(fatti_ + 1); }
+    void fatti(qint64 fatti) override;
 
 private:
     QString cosa_;
-    qint64 totale_ = 0, fatte_ = 0, ultimo_ = 0;
+    Passi passi_;
+    qint64 totale_ = 0, fatti_ = 0, ultimo_ = 0;
     QElapsedTimer orologio_;
 };
 

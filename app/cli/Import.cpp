@@ -18,6 +18,9 @@ int importa(const QStringList& arg)
     err() << "Importate " << r.righe << " righe in " << QString::number(t.elapsed() / 1000.0, 'f', 2) << " s.\n";
     // Imported all the same, as the window does; but a file cut short by a
     // failed copy must not pass unnoticed.
+    const QString comune = AvvisoComune(r);
+    if (!comune.isEmpty())
+        err() << "Attenzione: " << testoErrore(comune) << '\n';
     const QString riepilogo = AvvisoRiepilogo(r);
     if (!riepilogo.isEmpty())
         err() << "Attenzione: " << testoErrore(riepilogo) << '\n';

@@ -3,6 +3,7 @@
 #include "DossierSoggetto.h"
 #include "ElencoSoggetti.h"
 #include "Errore.h"
+#include "FileUscita.h"
 #include "Esportatore.h"
 #include "EsportatoreXlsx.h"
 #include "ReportDossier.h"
@@ -13,6 +14,7 @@
 #include "dmTabelle.h"
 
 #include <QFileInfo>
+#include <optional>
 #include <functional>
 #include <map>
 
@@ -29,11 +31,36 @@ QString pdfObbligatorio(const Argomenti& a, const char* uso)
     return v;
 }
 
-void scrivi(const ReportPreparato& r, const QString& pdf)
+// The owner number given on the command line.
+qint32 numeroSoggetto(const QString& testo)
 {
-    ScriviPdf(r, pdf);
-    out() << r.titolo << ": " << r.numeroPagine() << (r.numeroPagine() == 1 ? " pagina" : " pagine") << " in "
-          << QFileInfo(pdf).filePath() << '\n';
+    const auto soggetto = intero32(testo);
+    if (!soggetto)
+        throw Errore(QStringLiteral("Numero del soggetto non valido: '%1' (%2)").arg(testo, gammaIntero32()));
+    return *soggetto;
+}
+
+// An owner of the managing municipality, or the error that says there is none.
+void richiediSoggetto(TdTabelle& d, qint32 soggetto)
+{
+    if (!DossierSoggetto::esiste(d, soggetto))
+        throw Errore(QStringLiteral("Il soggetto %1 non è tra i soggetti del comune di gestione \"%2\"")
+                         .arg(soggetto)
+                         .arg(d.codiceGestione()));
+}
+
+void pagine(const QString& titolo, int n, const QString& file)
+{
+    out() << titolo << ": " << n << (n == 1 ? " pagina" : " pagine") << " in " << QFileInfo(file).filePath() << '\n';
+}
+
+// A report prepared whole, into its PDF file, whole or not at all.
+void scrivi(const ReportPreparato& r, ScrittorePdf& pdf, const QString& file)
+{
+    for (const PaginaPreparata& p : r.pagine)
+        pdf.pagina(r, p);
+    pdf.chiudi();
+    pagine(r.titolo, r.numeroPagine(), file);
 }
 
 int owners(const QStringList& arg)
@@ -43,9 +70,12 @@ int owners(const QStringList& arg)
     const QString pdf = pdfObbligatorio(a, uso);
     TdTabelle d;
     avvia(d);
+    ControlloUscite(d.fileProtetti()).file(pdf);
+    ScrittorePdf scrittore(pdf);
+    Istantanea vista(d.connessione());
     Query elenco(d.ADOConnection1, QStringLiteral("ADOQuery1"));
     ElencoSoggetti::apri(elenco, d);
-    scrivi(ReportElencoSoggetti::prepara(elenco), pdf);
+    scrivi(ReportElencoSoggetti::prepara(elenco), scrittore, pdf);
     return 0;
 }
 
@@ -53,35 +83,35 @@ int dossier(const QStringList& arg)
 {
     static const char* uso = "Uso: sorvel-cli report dossier SOGGETTO [--ruolo N] --pdf FILE";
     const Argomenti a(arg, {{QStringLiteral("--pdf")}, {QStringLiteral("--ruolo")}}, 1, 1, QString::fromUtf8(uso));
-    const QString& testoSoggetto = a.posizionali().front();
-    const auto soggetto = intero32(testoSoggetto);
-    if (!soggetto)
-        throw Errore(QStringLiteral("Numero del soggetto non valido: '%1' (%2)").arg(testoSoggetto, gammaIntero32()));
+    const qint32 soggetto = numeroSoggetto(a.posizionali().front());
     const QString pdf = pdfObbligatorio(a, uso);
+    std::optional<qint32> ruolo;
+    if (const auto valore = a.valore(u"--ruolo")) {
+        ruolo = intero32(*valore);
+        if (!ruolo)
+            throw Errore(QStringLiteral("Superficie a ruolo non valida: '%1' (%2)").arg(*valore, gammaIntero32()));
+    }
     TdTabelle d;
     avvia(d);
+    ControlloUscite(d.fileProtetti()).file(pdf);
+    Istantanea vista(d.connessione());
+    richiediSoggetto(d, soggetto);
+    ScrittorePdf scrittore(pdf);
     // With --ruolo the report prints as in the hand-off mode.
-    if (const auto valore = a.valore(u"--ruolo")) {
-        const auto n = intero32(*valore);
-        if (!n)
-            throw Errore(QStringLiteral("Superficie a ruolo non valida: '%1' (%2)").arg(*valore, gammaIntero32()));
+    if (ruolo) {
         d.ModalitaS = true;
-        d.SuperficieRuolo = *n;
+        d.SuperficieRuolo = *ruolo;
     }
     DossierSoggetto ds(d);
-    ds.apri(*soggetto);
-    const Confronto figure = ds.confronta(*soggetto, d.SuperficieRuolo);
+    ds.apri(soggetto);
+    const Confronto figure = ds.confronta(soggetto, d.SuperficieRuolo);
     ReportDossier report(d);
-    scrivi(report.prepara(ds, *soggetto, d.ModalitaS ? QStringLiteral("S") : QString(), figure), pdf);
+    scrivi(report.prepara(ds, soggetto, d.ModalitaS ? QStringLiteral("S") : QString(), figure), scrittore, pdf);
     return 0;
 }
 
-void pagine(const QString& titolo, int n, const QString& file)
-{
-    out() << titolo << ": " << n << (n == 1 ? " pagina" : " pagine") << " in " << QFileInfo(file).filePath() << '\n';
-}
-
-// The control listing, page by page into the PDF file and the spreadsheet.
+// The control listing, page by page into the PDF file and the spreadsheet;
+// both replace their targets only once both are complete.
 int listing(const QStringList& arg)
 {
     static const char* uso = "Uso: sorvel-cli report listing --pdf FILE [--xlsx FILE]";
@@ -92,22 +122,31 @@ int listing(const QStringList& arg)
         throw Errore(QString::fromUtf8(uso));
     TdTabelle d;
     avvia(d);
-    ReportTabulato tabulato(d);
+    ControlloUscite uscite(d.fileProtetti());
+    uscite.file(pdf);
+    if (!xlsx.isEmpty())
+        uscite.file(xlsx);
     ScrittorePdf scrittore(pdf);
     std::unique_ptr<FoglioXlsx> foglio;
     if (!xlsx.isEmpty())
         foglio = std::make_unique<FoglioXlsx>(xlsx, bordiColonne(ReportTabulato::frxReport1()));
+    Istantanea vista(d.connessione());
+    ReportTabulato tabulato(d);
     const int n = tabulato.prepara([&](const ReportPreparato& r, const PaginaPreparata& p, int) {
         scrittore.pagina(r, p);
         if (foglio)
             foglio->pagina(r, p);
     });
-    scrittore.chiudi();
+    scrittore.termina();
+    if (foglio)
+        foglio->termina();
+    scrittore.conferma();
+    if (foglio)
+        foglio->conferma();
     const QString titolo = ReportTabulato::frxReport1().nome;
     pagine(titolo, n, pdf);
     if (foglio) {
         const int righe = foglio->righe();
-        foglio->chiudi();
         out() << titolo << ": " << righe << (righe == 1 ? " riga" : " righe") << " in " << QFileInfo(xlsx).filePath()
               << '\n';
     }
@@ -115,7 +154,8 @@ int listing(const QStringList& arg)
 }
 
 // The batch letters, page by page into the PDF file and, with --split, one
-// file per letter.
+// file per letter. The PDF replaces its target only when every letter was
+// written.
 int letters(const QStringList& arg)
 {
     static const char* uso = "Uso: sorvel-cli report letters --pdf FILE [--split CARTELLA]";
@@ -126,26 +166,36 @@ int letters(const QStringList& arg)
         throw Errore(QString::fromUtf8(uso));
     TdTabelle d;
     avvia(d);
-    ReportLettere lettere(d, ReportLettere::Uso::Tutte);
-    ScrittorePdf scrittore(pdf);
-    std::unique_ptr<LettereDivise> divise;
+    const QList<FileProtetto> protetti = d.fileProtetti();
+    ControlloUscite uscite(protetti);
+    uscite.file(pdf);
     if (!cartella.isEmpty())
-        divise = std::make_unique<LettereDivise>(cartella, lettere.lettere());
+        uscite.cartella(cartella);
+    ScrittorePdf scrittore(pdf);
+    ReportLettere lettere(d, ReportLettere::Uso::Tutte);
+    std::unique_ptr<LettereDivise> divise;
+    if (!cartella.isEmpty()) {
+        QStringList evita = uscite.uscite();
+        for (const FileProtetto& p : protetti)
+            evita << p.file;
+        divise = std::make_unique<LettereDivise>(cartella, lettere.lettere(), evita);
+    }
+    Istantanea vista(d.connessione());
     const int n = lettere.prepara([&](const ReportPreparato& r, const PaginaPreparata& p, int numero) {
         scrittore.pagina(r, p);
         if (divise)
             divise->pagina(r, p, numero);
     });
-    scrittore.chiudi();
+    scrittore.termina();
+    if (divise)
+        divise->chiudi();
+    scrittore.conferma();
     const QString titolo = ReportLettere::frxReport2(ReportLettere::Uso::Tutte).nome;
     pagine(titolo, n, pdf);
     out() << titolo << ": " << lettere.lettere().size() << (lettere.lettere().size() == 1 ? " lettera" : " lettere")
           << '\n';
-    if (divise) {
-        divise->chiudi();
-        out() << titolo << ": " << divise->file() << " file" << " in "
-              << QFileInfo(cartella).filePath() << '\n';
-    }
+    if (divise)
+        out() << titolo << ": " << divise->file() << " file" << " in " << QFileInfo(cartella).filePath() << '\n';
     return 0;
 }
 
@@ -154,15 +204,16 @@ int letter(const QStringList& arg)
 {
     static const char* uso = "Uso: sorvel-cli report letter SOGGETTO --pdf FILE";
     const Argomenti a(arg, {{QStringLiteral("--pdf")}}, 1, 1, QString::fromUtf8(uso));
-    const QString& testoSoggetto = a.posizionali().front();
-    const auto soggetto = intero32(testoSoggetto);
-    if (!soggetto)
-        throw Errore(QStringLiteral("Numero del soggetto non valido: '%1' (%2)").arg(testoSoggetto, gammaIntero32()));
+    const qint32 soggetto = numeroSoggetto(a.posizionali().front());
     const QString pdf = pdfObbligatorio(a, uso);
     TdTabelle d;
     avvia(d);
+    ControlloUscite(d.fileProtetti()).file(pdf);
+    Istantanea vista(d.connessione());
+    richiediSoggetto(d, soggetto);
+    ScrittorePdf scrittore(pdf);
     ReportLettere lettera(d, ReportLettere::Uso::Singola);
-    scrivi(lettera.preparaSingola(*soggetto), pdf);
+    scrivi(lettera.preparaSingola(soggetto), scrittore, pdf);
     return 0;
 }
 

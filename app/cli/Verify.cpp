@@ -12,13 +12,13 @@ namespace Cli {
 int verify(const QStringList& arg)
 {
     const Argomenti a(arg, {}, 0, 1, QStringLiteral("Uso: sorvel-cli verify [FILE_RUOLO]"));
-    const QString file = a.posizionali().isEmpty() ? FileScambio(QStringLiteral("rsutot.txt")) : a.posizionali().front();
+    const QString file = a.posizionali().isEmpty() ? FileRuolo() : a.posizionali().front();
     TdTabelle d;
     avvia(d);
     // the owner list as the main window opens it
     Query elenco(d.ADOConnection1, QStringLiteral("ADOQuery1"));
     ElencoSoggetti::apri(elenco, d);
-    AvanzamentoConsole avanzamento(QStringLiteral("Verifica"));
+    AvanzamentoConsole avanzamento(QStringLiteral("Verifica"), AvanzamentoConsole::Passi::Byte);
     QElapsedTimer t;
     t.start();
     const RisultatoRuolo r = CaricaRuolo(d, elenco, file, &avanzamento);
