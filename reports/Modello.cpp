@@ -71,6 +71,14 @@ Elemento& Elemento::unaRiga()
     return *this;
 }
 
+Elemento& Elemento::adattaAlRiquadro(double minimi)
+{
+    aCapo = true;
+    adatta = true;
+    puntiMinimi = minimi;
+    return *this;
+}
+
 Elemento& Elemento::dalTesto()
 {
     larghezzaDalTesto = true;

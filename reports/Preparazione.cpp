@@ -115,6 +115,7 @@ private:
     std::vector<Somma> somme_;
 
     int pagina_ = 0;
+    quint32 stampeBande_ = 0;  // the bands printed so far
     double y_ = 0, fondo_ = 0;
     bool datiSullaPagina_ = false;
     // Where the bands of a new page would start: under its page headers and
@@ -251,11 +252,21 @@ double Preparazione::disponiTesto(const Elemento& e, const Banda& b, BandaDispos
     Compilato& c = compilato(e, b);
     TestoReport::Risultato v = c.testo.valuta(*this);
     v.testo.remove(QLatin1Char('\r'));
-    const Carattere& f = e.carattere;
+    Carattere f = e.carattere;
+    quint16 indiceCarattere = c.carattere;
+    if (e.adatta) {
+        // the largest size, from the designed one down, whose wrapped lines fit the box
+        while (f.punti - 0.5 >= e.puntiMinimi - tol &&
+               double(misura_.spezza(f, v.testo, e.larghezza).size()) * misura_.metriche(f).interlinea >
+                   e.altezza - 2 * spazioY + tol)
+            f.punti -= 0.5;
+        if (!(f == e.carattere))
+            indiceCarattere = r_.indiceCarattere(f);
+    }
     const Misuratore::Metriche& mt = misura_.metriche(f);
 
     TestoPreparato t;
-    t.carattere = c.carattere;
+    t.carattere = indiceCarattere;
     t.orizzontale = e.orizzontale;
     t.colore = e.coloreTesto;
     t.sfondo = e.sfondo;
@@ -309,7 +320,7 @@ double Preparazione::disponiTesto(const Elemento& e, const Banda& b, BandaDispos
     const double altezzaTesto = double(righe.size()) * mt.interlinea;
     if (e.estendibile) {
         h = std::max(h, altezzaTesto + 2 * spazioY);
-    } else {
+    } else if (!e.adatta) {
         // lines that do not fit the box are not printed; the first one always is
         const auto entrano = std::max<size_t>(1, size_t(std::floor((h - 2 * spazioY + tol) / mt.interlinea)));
         if (righe.size() > entrano)
@@ -479,6 +490,12 @@ BandaDisposta Preparazione::disponi(const Banda& b)
     }
     if (b.estendibile)
         out.altezza = std::max(out.altezza, fondo);
+    ++stampeBande_;
+    for (Primitiva& p : out.primitive)
+        if (auto* t = std::get_if<TestoPreparato>(&p)) {
+            t->banda = b.tipo;
+            t->stampaBanda = stampeBande_;
+        }
     return out;
 }
 
@@ -720,7 +737,7 @@ ReportPreparato Preparazione::esegui()
     r_.titolo = m_.nome;
     r_.larghezza = m_.pagina.larghezzaStampata();
     r_.altezza = m_.pagina.altezzaStampata();
-    r_.colonne = bordiColonne(m_);
+    r_.griglia = GrigliaXlsx::daModello(m_);
     for (const QString& v : m_.variabili)
         variabili_.insert(v.toLower(), QVariant());
     for (auto it = d_.variabili.constBegin(); it != d_.variabili.constEnd(); ++it)
@@ -759,29 +776,4 @@ ReportPreparato PreparaReport(const ModelloReport& modello, const DatiReport& da
 {
     Preparazione p(modello, dati, consegna);
     return p.esegui();
-}
-
-std::vector<double> bordiColonne(const ModelloReport& m)
-{
-    std::vector<double> x;
-    for (const Banda& b : m.bande) {
-        if (!b.visibile)
-            continue;
-        for (const Elemento& e : b.elementi) {
-            if (e.tipo != Elemento::Tipo::Testo || !e.visibile)
-                continue;
-            const double sinistra = m.pagina.sinistro + e.x, destra = sinistra + e.larghezza;
-            // a box as wide as its text keeps only the side it is anchored to
-            if (!e.larghezzaDalTesto || e.orizzontale != Orizzontale::Destra)
-                x.push_back(sinistra);
-            if (!e.larghezzaDalTesto || e.orizzontale == Orizzontale::Destra)
-                x.push_back(destra);
-        }
-    }
-    std::sort(x.begin(), x.end());
-    std::vector<double> bordi;
-    for (double v : x)
-        if (bordi.empty() || v - bordi.back() > 0.1)
-            bordi.push_back(v);
-    return bordi;
 }
