@@ -416,6 +416,22 @@ TEST(Testi, RigheAllineamentiELarghezze)
     EXPECT_EQ(g.riga(g.righe.back()), QStringLiteral("FINE"));
 }
 
+// A text longer than 65,535 characters prints whole: its lines keep their
+// place in it however far in they begin.
+TEST(Testi, TestoOltre65535CaratteriStampatoPerIntero)
+{
+    QString lungo;
+    for (int i = 0; lungo.size() < 70000; ++i)
+        lungo += QStringLiteral("parola%1 ").arg(i);
+    lungo += QStringLiteral("FINE");
+    const TestoPreparato t =
+        unTesto(Elemento::Testo(QStringLiteral("l"), 0, 0, 190, 250, lungo).conCarattere(1).cresce(), 250, true);
+    ASSERT_GT(t.righe.size(), 10);
+    EXPECT_GT(t.righe.back().inizio, 65535u);
+    EXPECT_EQ(t.stampato().replace(QLatin1Char('\n'), QLatin1Char(' ')), lungo);
+    EXPECT_EQ(t.riga(t.righe.back()).right(4), QStringLiteral("FINE"));
+}
+
 TEST(Testi, ArialMisuraComeLiberationSans)
 {
     Carattere arial;

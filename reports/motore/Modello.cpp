@@ -121,6 +121,15 @@ Banda& ModelloReport::aggiungi(TipoBanda tipo, const QString& nomeBanda, double 
     return bande.back();
 }
 
+std::vector<const Banda*> ModelloReport::bandeDi(TipoBanda tipo, const QString& padre) const
+{
+    std::vector<const Banda*> r;
+    for (const Banda& b : bande)
+        if (b.tipo == tipo && (padre.isNull() || b.padre.compare(padre, Qt::CaseInsensitive) == 0))
+            r.push_back(&b);
+    return r;
+}
+
 Banda& ModelloReport::banda(const QString& n)
 {
     for (Banda& b : bande)

@@ -110,6 +110,9 @@ struct ModelloReport {
     ProceduraReport allAvvio;       // when the report starts
 
     Banda& aggiungi(TipoBanda tipo, const QString& nomeBanda, double altezza);
+    // The bands of a kind, in printing order; with `padre`, only those that
+    // belong to that band.
+    std::vector<const Banda*> bandeDi(TipoBanda tipo, const QString& padre = QString()) const;
     // Raise Errore when absent.
     Banda& banda(const QString& nome);
     Elemento& elemento(const QString& nome);

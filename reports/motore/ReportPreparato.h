@@ -20,7 +20,7 @@ struct TestoPreparato {
 
     // One printed line: a part of `testo`, its start and baseline on the page.
     struct Riga {
-        quint16 inizio = 0, lunghezza = 0;
+        quint32 inizio = 0, lunghezza = 0;
         float x = 0, linea = 0;      // left end and baseline, mm on the page
         float giustifica = 0;        // > 0: stretched to this width (justified)
     };
