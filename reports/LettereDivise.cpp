@@ -3,6 +3,7 @@
 #include "Errore.h"
 #include "Esportatore.h"
 #include "FileUscita.h"
+#include "PdfDiviso.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -13,9 +14,11 @@ QString nativo(const QString& p) { return QDir::toNativeSeparators(p); }
 }  // namespace
 
 LettereDivise::LettereDivise(const QString& cartella, const std::vector<ReportLettere::Lettera>& lettere,
-                             const QStringList& evita, int scrittori)
+                             const QStringList& evita, int scrittori, int lettereInBlocco)
     : cartella_(cartella), lettere_(lettere), evita_(evita)
 {
+    if (lettereInBlocco > 0)
+        lettereInBlocco_ = size_t(lettereInBlocco);
     const QFileInfo fi(cartella);
     if (fi.exists() && !fi.isDir())
         throw Errore(QStringLiteral("\"%1\" non è una cartella: indicare la cartella in cui scrivere le lettere")
@@ -34,7 +37,7 @@ LettereDivise::LettereDivise(const QString& cartella, const std::vector<ReportLe
     }
     if (scrittori <= 0)
         scrittori = int(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
-    massimoInCoda_ = size_t(2 * scrittori);
+    massimoInCoda_ = size_t(scrittori);
     for (int i = 0; i < scrittori; ++i)
         scrittori_.emplace_back([this] { lavora(); });
 }
@@ -74,22 +77,53 @@ void LettereDivise::lavora()
         }
         fatto_.notify_all();
         try {
-            ScrittorePdf pdf(lavoro.file);
-            for (const PaginaPreparata& p : lavoro.pagine.pagine)
-                pdf.pagina(lavoro.pagine, p);
-            pdf.chiudi();
-            ++scritti_;
+            scriviBlocco(lavoro);
         } catch (...) {
             const QString perche = TestoEccezioneCorrente();
             {
                 std::lock_guard<std::mutex> l(mutex_);
                 if (errore_.isEmpty())
-                    errore_ = QStringLiteral("la lettera \"%1\" non è stata scritta: %2")
-                                  .arg(QFileInfo(lavoro.file).fileName(), perche);
+                    errore_ = perche;
                 coda_.clear();  // the run fails: what is left is not written
             }
             fatto_.notify_all();
         }
+    }
+}
+
+void LettereDivise::scriviBlocco(const Lavoro& lavoro)
+{
+    auto nonScritta = [](const QString& file, const QString& perche) {
+        return QStringLiteral("la lettera \"%1\" non è stata scritta: %2").arg(QFileInfo(file).fileName(), perche);
+    };
+    if (lavoro.lettere.empty())
+        return;
+    QTemporaryFile blocco(QDir(QDir::tempPath()).filePath(QStringLiteral("sorvel-lettere-XXXXXX.pdf")));
+    try {
+        if (!blocco.open())
+            throw Errore(QStringLiteral("Impossibile creare un file temporaneo in \"%1\". Dettaglio tecnico: %2")
+                             .arg(nativo(QDir::tempPath()), blocco.errorString()));
+        ScrittorePdf pdf(blocco);
+        for (const PaginaPreparata& p : lavoro.pagine.pagine)
+            pdf.pagina(lavoro.pagine, p);
+        pdf.termina();
+        if (!blocco.flush() || blocco.error() != QFileDevice::NoError)
+            throw Errore(MessaggioScrittura(blocco.fileName(), blocco, false));
+    } catch (...) {
+        throw Errore(nonScritta(lavoro.lettere.front().file, TestoEccezioneCorrente()));
+    }
+    std::unique_ptr<PdfDiviso> diviso;
+    int prima = 0;
+    for (const FileLettera& l : lavoro.lettere) {
+        try {
+            if (!diviso)
+                diviso = std::make_unique<PdfDiviso>(blocco.fileName());
+            diviso->scrivi(prima, l.pagine, l.file);
+        } catch (...) {
+            throw Errore(nonScritta(l.file, TestoEccezioneCorrente()));
+        }
+        prima += l.pagine;
+        ++scritti_;
     }
 }
 
@@ -140,22 +174,27 @@ void LettereDivise::pagina(const ReportPreparato& r, const PaginaPreparata& p, i
 {
     if (prossima_ < lettere_.size() && lettere_[prossima_].pagina == numero) {
         const ReportLettere::Lettera& l = lettere_[prossima_++];
-        accoda();
+        // a block ends between letters
+        if (corrente_ && (corrente_->lettere.size() >= lettereInBlocco_ || corrente_->pagine.pagine.size() >= pagineInBlocco))
+            accoda();
         QString nome = ReportLettere::nomeFile(l.contribuente, l.denominazione);
         const QString base = nome.chopped(4);
         for (int n = 2; nomePreso(nome); ++n)
             nome = QStringLiteral("%1 (%2).pdf").arg(base).arg(n);
         nomi_.insert(nome.toLower());
-        corrente_ = std::make_unique<Lavoro>();
-        corrente_->file = QDir(cartella_).filePath(nome);
-        corrente_->pagine.titolo = r.titolo;
-        corrente_->pagine.larghezza = r.larghezza;
-        corrente_->pagine.altezza = r.altezza;
+        if (!corrente_) {
+            corrente_ = std::make_unique<Lavoro>();
+            corrente_->pagine.titolo = r.titolo;
+            corrente_->pagine.larghezza = r.larghezza;
+            corrente_->pagine.altezza = r.altezza;
+        }
+        corrente_->lettere.push_back({QDir(cartella_).filePath(nome), 0});
     }
     if (!corrente_)
         return;
     corrente_->pagine.caratteri = r.caratteri;  // those of its pages, and perhaps some more
     corrente_->pagine.pagine.push_back(p);
+    ++corrente_->lettere.back().pagine;
 }
 
 void LettereDivise::chiudi()

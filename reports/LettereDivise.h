@@ -5,12 +5,14 @@
 // "<taxpayer code>-<name>.pdf" (ReportLettere::nomeFile); two letters of the
 // same name get " (2)", " (3)"...
 //
-// Each new PDF file embeds its fonts again, which costs more than drawing a
-// letter; the files are therefore written by a few writer threads while the
-// caller goes on preparing. Each file is written whole by one thread, or not
-// at all (ScrittorePdf); chiudi() waits for them all. When one cannot be
-// written, the run stops: the error says how many letters were written and
-// which one was not.
+// The letters go in blocks of a hundred or so to a few writer threads, while
+// the caller goes on preparing: each block is painted into a temporary PDF
+// file, whose fonts are embedded once, and its pages are then copied into
+// one file per letter (PdfDiviso); painting and embedding the fonts for every
+// letter again cost several times more. Each file is written whole or not at
+// all (FileUscita); chiudi() waits for them all. When one cannot be written,
+// the run stops: the error says how many letters were written and which one
+// was not.
 
 #include "PagineReport.h"
 #include "ReportLettere.h"
@@ -30,9 +32,10 @@ public:
     // must outlive this. `evita`: files no letter may take the name of (the
     // other outputs of the command, the database...): a letter named like
     // one gets " (2)". `scrittori`: the writer threads; 0 for one per
-    // processor, four at most.
+    // processor, four at most. `lettereInBlocco`: the letters painted into
+    // one temporary file; 0 for a hundred.
     LettereDivise(const QString& cartella, const std::vector<ReportLettere::Lettera>& lettere,
-                  const QStringList& evita = {}, int scrittori = 0);
+                  const QStringList& evita = {}, int scrittori = 0, int lettereInBlocco = 0);
     // Without chiudi(): the files not yet written are given up.
     ~LettereDivise();
     LettereDivise(const LettereDivise&) = delete;
@@ -53,10 +56,15 @@ public:
                      const QString& cartella, const QStringList& evita = {});
 
 private:
-    struct Lavoro {
+    struct FileLettera {
         QString file;
-        ReportPreparato pagine;  // the letter's pages, its fonts and page size
+        int pagine = 0;
     };
+    struct Lavoro {
+        ReportPreparato pagine;  // the block's pages, their fonts and page size
+        std::vector<FileLettera> lettere;  // in the order of the pages
+    };
+    void scriviBlocco(const Lavoro& lavoro);
     void accoda();
     void lavora();
     void fermaScrittori();
@@ -76,6 +84,10 @@ private:
     std::condition_variable daFare_, fatto_;
     std::deque<Lavoro> coda_;
     size_t massimoInCoda_ = 8;
+    // A block: enough letters that its fonts are embedded seldom, few enough
+    // that the pages waiting in memory stay a few megabytes.
+    size_t lettereInBlocco_ = 100;
+    static constexpr size_t pagineInBlocco = 300;
     bool fine_ = false;
     QString errore_;  // the first failure: the file and why
 };

@@ -612,7 +612,8 @@ TEST_F(ReportRuolo, UnFilePerLettera)
     // page by page, as sorvel-cli writes them, and from the preview's prepared report
     const QString perPagina = amb->dir.filePath(QStringLiteral("divise"));
     {
-        LettereDivise d(perPagina, l.lettere());
+        // blocks of two letters: the third starts a block of its own
+        LettereDivise d(perPagina, l.lettere(), {}, 0, 2);
         EXPECT_EQ(l.prepara([&](const ReportPreparato& r, const PaginaPreparata& p, int n) { d.pagina(r, p, n); }, adesso),
                   3);
         d.chiudi();
@@ -628,6 +629,17 @@ TEST_F(ReportRuolo, UnFilePerLettera)
         EXPECT_TRUE(rossi.contains(QStringLiteral("Sig. ROSSI MARIO")));
         EXPECT_FALSE(rossi.contains(QStringLiteral("NERI")));
         EXPECT_TRUE(testoPdf(QDir(cartella).filePath(QStringLiteral("5-NERI LUCA.pdf"))).contains(QStringLiteral("VIA ROMA 9")));
+        // each a whole document: one page, its fonts embedded as named subsets
+        for (const QString& f : QDir(cartella).entryList(QDir::Files)) {
+            SCOPED_TRACE(f.toStdString());
+            const QString file = QDir(cartella).filePath(f);
+            EXPECT_TRUE(esegui(QStringLiteral("pdfinfo"), {file}).contains(QRegularExpression(QStringLiteral("Pages: +1\n"))));
+            const QStringList font = esegui(QStringLiteral("pdffonts"), {file}).split(QLatin1Char('\n'), Qt::SkipEmptyParts).mid(2);
+            ASSERT_GE(font.size(), 2);  // regular and bold at least
+            for (const QString& riga : font)
+                EXPECT_TRUE(riga.contains(QRegularExpression(QStringLiteral("^[A-Z]{6}\\+LiberationSans\\S* .* yes yes yes "))))
+                    << riga.toStdString();
+        }
     }
     // the same letter twice in one folder keeps both
     const std::vector<ReportLettere::Lettera> due{{1, 5, QStringLiteral("NERI LUCA")}, {2, 5, QStringLiteral("NERI LUCA")}};
