@@ -187,6 +187,7 @@ void LettereDivise::pagina(const ReportPreparato& r, const PaginaPreparata& p, i
             corrente_->pagine.titolo = r.titolo;
             corrente_->pagine.larghezza = r.larghezza;
             corrente_->pagine.altezza = r.altezza;
+            corrente_->pagine.pdfA = r.pdfA;
         }
         corrente_->lettere.push_back({QDir(cartella_).filePath(nome), 0});
     }

@@ -116,6 +116,7 @@ ModelloReport ReportLettere::frxReport2(Uso uso)
     const bool tutte = uso == Uso::Tutte;
     ModelloReport m;
     m.nome = tutte ? QStringLiteral("Lettere ai contribuenti") : QStringLiteral("Lettera al contribuente");
+    m.pdfA = true;  // letters go into the office's archive and out by certified mail
     m.variabili = {QStringLiteral("NumCiv"), QStringLiteral("Logo")};  // A4 portrait, 10 mm margins: 190 mm wide
     m.allAvvio = [](ScriptReport& s) {  // frxReport2OnStartReport
         const QVariant logo = s.variabile(QStringLiteral("Logo"));

@@ -593,6 +593,53 @@ TEST_F(ReportRuolo, LetteraSingola)
     EXPECT_FALSE(tutto(l.preparaSingola(10, adesso)).contains(QStringLiteral("VIA DEL PORTO")));
 }
 
+// Every PDF of letters is PDF/A-1b for the office's archive: the batch, one
+// file per letter, the single letter; the XMP identification poppler shows,
+// version 1.4, every font embedded. The control listing stays a plain PDF.
+TEST_F(ReportRuolo, LettereInPdfA)
+{
+    ruolo();
+    ReportLettere tutte(*dati, ReportLettere::Uso::Tutte);
+    const QString lotto = amb->dir.filePath(QStringLiteral("lettere.pdf"));
+    const QString cartella = amb->dir.filePath(QStringLiteral("pec"));
+    {
+        ScrittorePdf scrittore(lotto);
+        LettereDivise d(cartella, tutte.lettere());
+        tutte.prepara(
+            [&](const ReportPreparato& r, const PaginaPreparata& p, int n) {
+                scrittore.pagina(r, p);
+                d.pagina(r, p, n);
+            },
+            adesso);
+        scrittore.chiudi();
+        d.chiudi();
+    }
+    ReportLettere singola(*dati, ReportLettere::Uso::Singola);
+    const QString una = amb->dir.filePath(QStringLiteral("lettera.pdf"));
+    ScriviPdf(singola.preparaSingola(8, adesso), una);
+    const QString tabulato = amb->dir.filePath(QStringLiteral("tabulato.pdf"));
+    ReportTabulato t(*dati);
+    ScriviPdf(t.prepara(adesso), tabulato);
+
+    const QStringList divise = QDir(cartella).entryList(QDir::Files);
+    ASSERT_FALSE(divise.isEmpty());
+    for (const QString& f : {lotto, una, QDir(cartella).filePath(divise.first()), tabulato}) {
+        SCOPED_TRACE(f.toStdString());
+        const QString meta = esegui(QStringLiteral("pdfinfo"), {QStringLiteral("-meta"), f});
+        const bool pdfA = f != tabulato;
+        EXPECT_EQ(meta.contains(QStringLiteral("pdfaid:part=\"1\"")), pdfA) << meta.toStdString();
+        EXPECT_EQ(meta.contains(QStringLiteral("pdfaid:conformance=\"B\"")), pdfA);
+        if (!pdfA)
+            continue;
+        EXPECT_TRUE(esegui(QStringLiteral("pdfinfo"), {f}).contains(QRegularExpression(QStringLiteral("PDF version: +1\\.4\\n"))));
+        const QStringList font =
+            esegui(QStringLiteral("pdffonts"), {f}).split(QLatin1Char('\n'), Qt::SkipEmptyParts).mid(2);
+        ASSERT_FALSE(font.isEmpty());
+        for (const QString& riga : font)
+            EXPECT_TRUE(riga.contains(QRegularExpression(QStringLiteral(" yes (yes|no ) yes +\\d+ +0$")))) << riga.toStdString();
+    }
+}
+
 TEST_F(ReportRuolo, RuoloVuotoUnaPaginaConLaSolaIntestazione)
 {
     carica({});  // one empty row

@@ -85,6 +85,8 @@ void ScrittorePdf::pagina(const ReportPreparato& r, const PaginaPreparata& p)
     if (!pdf_) {
         pdf_ = std::make_unique<QPdfWriter>(dispositivo_);
         pdf_->setResolution(1200);
+        if (r.pdfA)
+            pdf_->setPdfVersion(QPagedPaintDevice::PdfVersion_A1b);
         pdf_->setCreator(QStringLiteral("Sorvel"));
         pdf_->setTitle(r.titolo);
         pdf_->setPageSize(
