@@ -92,17 +92,27 @@ Conteggi copiaTabelle(Connessione& sorgente, Connessione& dest, bool sostituisci
 
     Conteggi conteggi;
     for (const DefTabella& t : Schema::tabelle()) {
+        // a source made before a column was added lacks it: null in the copy
+        const DefTabella presente = Schema::verifica(sorgente, t);
         QStringList colonne;
-        for (const DefCampo& c : t.campi)
-            colonne << c.nome;
+        std::vector<int> da(size_t(t.campi.size()), -1);  // each column's place in the SELECT
+        for (int i = 0; i < t.campi.size(); ++i)
+            if (presente.indice(t.campi[i].nome) >= 0) {
+                da[size_t(i)] = int(colonne.size());
+                colonne << t.campi[i].nome;
+            }
         Comando c = sorgente.prepara(
             QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid").arg(colonne.join(QStringLiteral(", ")), t.nome));
         const std::unique_ptr<ScritturaMassiva> scrittura = dest.scritturaMassiva(t);
         std::vector<ValoreCampo> riga(size_t(t.campi.size()));
         qint64 n = 0;
         while (c.passo()) {
-            for (int i = 0; i < t.campi.size(); ++i)
-                leggi(c, i, t.campi[i], t.nome, riga[size_t(i)]);
+            for (int i = 0; i < t.campi.size(); ++i) {
+                if (da[size_t(i)] >= 0)
+                    leggi(c, da[size_t(i)], t.campi[i], t.nome, riga[size_t(i)]);
+                else
+                    riga[size_t(i)].nullo = true;
+            }
             scrittura->aggiungi(riga);
             ++n;
         }

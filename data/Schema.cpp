@@ -12,6 +12,15 @@ int DefTabella::indice(QStringView campo) const
     return -1;
 }
 
+DefTabella DefTabella::richiesta() const
+{
+    DefTabella d = *this;
+    if (aggiunte >= 0)
+        d.campi = campi.mid(0, aggiunte);
+    d.aggiunte = -1;
+    return d;
+}
+
 namespace Schema {
 
 namespace {
@@ -63,10 +72,14 @@ QList<DefTabella> costruisci()
         {QStringLiteral("tParametri"),
          {T("Codice", 4), T("Nome", 50), T("Provincia", 35), T("CodFis", 11), T("Indirizzo", 40),
           T("Telefono", 15), T("Fax", 15), T("Firma", 50)}},
+        // Added: the owner a row found (Soggetto) and how, by name and birth
+        // date ("N") or by tax code ("C"), kept by the roll load for the
+        // owners not in the roll and the summary.
         {QStringLiteral("tRsuTot"),
          {I32("Codice"), T("Cognome", 30), T("Nome", 30), D("NData"), T("CodFisc", 16), I32("Superficie"),
           I32("Ruolo"), I32("Differenza"), I32("Dichiarabile"), I32("Accertabile"), T("Presente", 1),
-          T("Indirizzo", 50), T("Citta", 50)}},
+          T("Indirizzo", 50), T("Citta", 50), I32("Soggetto"), T("Trovato", 1)},
+         13},
     };
 }
 
@@ -130,22 +143,29 @@ const DefTabella* tabella(QStringView nome)
     return nullptr;
 }
 
-void verifica(Connessione& db, const DefTabella& t)
+DefTabella verifica(Connessione& db, const DefTabella& t)
 {
     const auto colonne = db.colonne(t.nome);
     if (colonne.isEmpty())
         throw Errore(QStringLiteral("Tabella %1 non trovata nel database %2").arg(t.nome, db.file()));
-    for (const DefCampo& c : t.campi) {
+    DefTabella presente = t.richiesta();
+    for (int k = 0; k < t.campi.size(); ++k) {
+        const DefCampo& c = t.campi[k];
         const auto it = std::find_if(colonne.begin(), colonne.end(), [&](const Connessione::InfoColonna& i) {
             return i.nome.compare(c.nome, Qt::CaseInsensitive) == 0;
         });
+        if (it == colonne.end() && t.aggiunta(k))
+            continue;  // a database made before the column was added
         if (it == colonne.end())
             throw Errore(QStringLiteral("Tabella %1: manca la colonna %2").arg(t.nome, c.nome));
+        if (t.aggiunta(k))
+            presente.campi.append(c);
         const QString tipo = db.motore().tipoColonna(c);
         if (it->tipo.compare(tipo, Qt::CaseInsensitive) != 0)
             throw Errore(QStringLiteral("Tabella %1: la colonna %2 è di tipo %3 invece di %4")
                              .arg(t.nome, c.nome, it->tipo.isEmpty() ? QStringLiteral("(nessuno)") : it->tipo, tipo));
     }
+    return presente;
 }
 
 void crea(Connessione& db)

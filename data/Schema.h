@@ -12,7 +12,14 @@ class Connessione;
 struct DefTabella {
     QString nome;
     QList<DefCampo> campi;
+    // The columns from this one on were added after the first databases were
+    // delivered: a new database has them, an older one may lack them (-1:
+    // every column is required).
+    int aggiunte = -1;
     int indice(QStringView campo) const;
+    bool aggiunta(int campo) const { return aggiunte >= 0 && campo >= aggiunte; }
+    // The definition without its added columns.
+    DefTabella richiesta() const;
 };
 
 struct ColonnaIndice {
@@ -34,8 +41,10 @@ const QList<DefIndice>& indici();
 const DefTabella* tabella(QStringView nome);
 
 // Raises Errore naming the missing table, the missing column or the column
-// whose declared type differs. Further columns are allowed.
-void verifica(Connessione& db, const DefTabella& t);
+// whose declared type differs. Further columns are allowed, and an added
+// column may be missing: the definition returned has the columns the
+// database holds.
+DefTabella verifica(Connessione& db, const DefTabella& t);
 
 // Creates the nine tables and their indexes in an empty database.
 void crea(Connessione& db);

@@ -6,11 +6,12 @@
 #include "Schema.h"
 
 Tabella::Tabella(Collegamento& db, const QString& nome, QObject* parent)
-    : DataSet(nome, parent), db_(db), def_(Schema::tabella(nome))
+    : DataSet(nome, parent), db_(db), schema_(Schema::tabella(nome))
 {
-    if (!def_)
+    if (!schema_)
         throw Errore(QStringLiteral("Tabella %1 sconosciuta").arg(nome));
-    definisciCampi(def_->campi);
+    def_ = schema_->richiesta();
+    definisciCampi(def_.campi);
 }
 
 Tabella::~Tabella() = default;
@@ -48,7 +49,15 @@ void Tabella::verifica()
 {
     if (verificata_)
         return;
-    Schema::verifica(db_.connessione(), *def_);
+    // the columns added since the database was made, when it has them
+    DefTabella presente = Schema::verifica(db_.connessione(), *schema_);
+    if (presente.campi.size() != def_.campi.size()) {
+        def_ = std::move(presente);
+        definisciCampi(def_.campi);
+        inserimento_.reset();
+        aggiornamento_.reset();
+        accumulo_.reset();
+    }
     verificata_ = true;
 }
 
@@ -57,13 +66,13 @@ void Tabella::carica(Archivio& a)
     verifica();
     scriviAccumulate();
     QStringList colonne;
-    for (const DefCampo& c : def_->campi)
+    for (const DefCampo& c : def_.campi)
         colonne << c.nome;
-    QString sql = QStringLiteral("SELECT rowid, %1 FROM %2").arg(colonne.join(QStringLiteral(", ")), def_->nome);
+    QString sql = QStringLiteral("SELECT rowid, %1 FROM %2").arg(colonne.join(QStringLiteral(", ")), def_.nome);
     const Filtro& f = filtroAnalizzato();
     const bool filtroSql = filtrato() && f.campo >= 0;
     if (filtroSql)
-        sql += QStringLiteral(" WHERE %1 = ?").arg(def_->campi[f.campo].nome);
+        sql += QStringLiteral(" WHERE %1 = ?").arg(def_.campi[f.campo].nome);
     sql += QStringLiteral(" ORDER BY rowid");
     Comando c = db_.connessione().prepara(sql);
     if (filtroSql)
@@ -106,7 +115,7 @@ void Tabella::scrivi(const std::vector<ValoreCampo>& buffer, qint64 riga)
     // the statements are prepared once, on first use
     auto colonne = [this] {
         QStringList n;
-        for (const DefCampo& c : def_->campi)
+        for (const DefCampo& c : def_.campi)
             n << c.nome;
         return n;
     };
@@ -117,14 +126,14 @@ void Tabella::scrivi(const std::vector<ValoreCampo>& buffer, qint64 riga)
         aggiornamento_.reset();
     if (riga < 0) {
         if (!inserimento_) {
-            const QStringList segnaposto(def_->campi.size(), QStringLiteral("?"));
+            const QStringList segnaposto(def_.campi.size(), QStringLiteral("?"));
             inserimento_ = std::make_unique<Comando>(cn.prepara(
                 QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                    .arg(def_->nome, colonne().join(QStringLiteral(", ")), segnaposto.join(QStringLiteral(", ")))));
+                    .arg(def_.nome, colonne().join(QStringLiteral(", ")), segnaposto.join(QStringLiteral(", ")))));
         }
         if (accumula_ && !caricato()) {
             if (!accumulo_)
-                accumulo_ = cn.scritturaMassiva(*def_);
+                accumulo_ = cn.scritturaMassiva(def_);
             try {
                 accumulo_->aggiungi(buffer);
             } catch (const Errore& e) {
@@ -134,7 +143,7 @@ void Tabella::scrivi(const std::vector<ValoreCampo>& buffer, qint64 riga)
             return;
         }
         scriviAccumulate();
-        legaValori(*inserimento_, def_->campi, buffer, 1);
+        legaValori(*inserimento_, def_.campi, buffer, 1);
         inserimento_->esegui();
         if (caricato())
             rowid_.push_back(cn.ultimoRowid());
@@ -143,8 +152,8 @@ void Tabella::scrivi(const std::vector<ValoreCampo>& buffer, qint64 riga)
     scriviAccumulate();
     if (!aggiornamento_)
         aggiornamento_ = std::make_unique<Comando>(cn.prepara(
-            QStringLiteral("UPDATE %1 SET %2 = ? WHERE rowid = ?").arg(def_->nome, colonne().join(QStringLiteral(" = ?, ")))));
-    legaValori(*aggiornamento_, def_->campi, buffer, 1);
-    aggiornamento_->lega(int(def_->campi.size()) + 1, rowid_.at(size_t(riga)));
+            QStringLiteral("UPDATE %1 SET %2 = ? WHERE rowid = ?").arg(def_.nome, colonne().join(QStringLiteral(" = ?, ")))));
+    legaValori(*aggiornamento_, def_.campi, buffer, 1);
+    aggiornamento_->lega(int(def_.campi.size()) + 1, rowid_.at(size_t(riga)));
     aggiornamento_->esegui();
 }

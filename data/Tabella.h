@@ -6,11 +6,11 @@
 
 #include "DataSet.h"
 #include "Errore.h"
+#include "Schema.h"
 
 class Collegamento;
 class Comando;
 class ScritturaMassiva;
-struct DefTabella;
 
 class Tabella : public DataSet {
     Q_OBJECT
@@ -46,7 +46,8 @@ private:
     void verifica();
 
     Collegamento& db_;
-    const DefTabella* def_;
+    const DefTabella* schema_;
+    DefTabella def_;  // the columns this database holds
     bool verificata_ = false;
     std::vector<qint64> rowid_;
     std::unique_ptr<Comando> inserimento_, aggiornamento_;

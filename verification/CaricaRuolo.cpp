@@ -41,28 +41,47 @@ struct FineCaricamento {
     }
 };
 
-// The columns of tRsuTot, resolved once.
+// The columns of tRsuTot, resolved once; the added ones -1 when the
+// database lacks them.
 struct Colonne {
     int codice, cognome, nome, nData, codFisc, superficie, ruolo, differenza, dichiarabile, accertabile, presente,
-        indirizzo, citta;
+        indirizzo, citta, soggetto, trovato;
     explicit Colonne(const DataSet& t)
         : codice(t.campo(u"Codice")), cognome(t.campo(u"Cognome")), nome(t.campo(u"Nome")), nData(t.campo(u"NData")),
           codFisc(t.campo(u"CodFisc")), superficie(t.campo(u"Superficie")), ruolo(t.campo(u"Ruolo")),
           differenza(t.campo(u"Differenza")), dichiarabile(t.campo(u"Dichiarabile")),
           accertabile(t.campo(u"Accertabile")), presente(t.campo(u"Presente")), indirizzo(t.campo(u"Indirizzo")),
-          citta(t.campo(u"Citta"))
+          citta(t.campo(u"Citta")), soggetto(t.indiceCampo(u"Soggetto")), trovato(t.indiceCampo(u"Trovato"))
     {
     }
 };
 
 }  // namespace
 
-bool CercaContribuente(Query& elenco, const QString& nome, const QVariant& nascita, const QString& codFisc)
+Ricerca TrovaContribuente(Query& elenco, const QString& nome, const QVariant& nascita, const QString& codFisc)
 {
     // Locate reports any error of its own as "not found".
     const OpzioniLocate opz{.ignoraMaiuscole = true, .chiaveParziale = true};
-    return elenco.Locate(QStringLiteral("Denominazione;NData"), {nome, nascita}, opz) ||
-           elenco.Locate(QStringLiteral("CodFisc"), {codFisc}, opz);
+    if (elenco.Locate(QStringLiteral("Denominazione;NData"), {nome, nascita}, opz))
+        return Ricerca::PerNome;
+    if (elenco.Locate(QStringLiteral("CodFisc"), {codFisc}, opz))
+        return Ricerca::PerCodiceFiscale;
+    return Ricerca::NonTrovato;
+}
+
+bool CercaContribuente(Query& elenco, const QString& nome, const QVariant& nascita, const QString& codFisc)
+{
+    return TrovaContribuente(elenco, nome, nascita, codFisc) != Ricerca::NonTrovato;
+}
+
+QString SiglaRicerca(Ricerca r)
+{
+    switch (r) {
+    case Ricerca::PerNome: return QStringLiteral("N");
+    case Ricerca::PerCodiceFiscale: return QStringLiteral("C");
+    case Ricerca::NonTrovato: break;
+    }
+    return QString();
 }
 
 RisultatoRuolo CaricaRuolo(TdTabelle& d, Query& elenco, const QString& file, Avanzamento* avanzamento)
@@ -75,13 +94,14 @@ RisultatoRuolo CaricaRuolo(TdTabelle& d, Query& elenco, const QString& file, Ava
     QByteArray grezza;
 
     Tabella& t = d.tRsuTot;
-    const Colonne col(t);
     const int soggetto = elenco.aperto() ? elenco.indiceCampo(u"Soggetto") : -1;
 
     // Reopened without reading: the rows appended below are not kept in
     // memory, and go to the database many at a time (Tabella::accumula).
     t.chiudi();
     t.apri();
+    const Colonne col(t);  // once open: the columns of this database
+    r.soggettiRegistrati = col.soggetto >= 0 && col.trovato >= 0;
     FineCaricamento fine{d, elenco, avanzamento, std::nullopt};
     Transazione tr(d.connessione());
     // every owner's cadastral surface at once, in the transaction's view
@@ -114,10 +134,17 @@ RisultatoRuolo CaricaRuolo(TdTabelle& d, Query& elenco, const QString& file, Ava
             t.impostaTesto(col.codFisc, riga.codFisc);
             t.impostaTesto(col.ruolo, riga.ruolo);
             t.impostaTesto(col.presente, QStringLiteral("*"));
-            if (soggetto >= 0 && CercaContribuente(elenco, riga.nomeRicerca(), t.valore(col.nData), riga.codFisc)) {
+            const Ricerca trovato = soggetto >= 0
+                                        ? TrovaContribuente(elenco, riga.nomeRicerca(), t.valore(col.nData), riga.codFisc)
+                                        : Ricerca::NonTrovato;
+            if (trovato != Ricerca::NonTrovato) {
                 const QVariant ruolo = t.valore(col.ruolo);
-                const Confronto c = totali.confronta(elenco.valore(soggetto).toLongLong(),
-                                                     ruolo.isNull() ? 0 : qint32(ruolo.toLongLong()));
+                const qint64 chi = elenco.valore(soggetto).toLongLong();
+                const Confronto c = totali.confronta(chi, ruolo.isNull() ? 0 : qint32(ruolo.toLongLong()));
+                if (r.soggettiRegistrati) {
+                    t.impostaIntero(col.soggetto, chi);
+                    t.impostaTesto(col.trovato, SiglaRicerca(trovato));
+                }
                 t.impostaTesto(col.superficie, c.totaleTesto);
                 t.impostaValore(col.differenza, c.differenza);
                 t.impostaValore(col.dichiarabile, c.dichiarabile);

@@ -15,6 +15,9 @@ class TdTabelle;
 struct RisultatoRuolo {
     qint64 righe = 0;    // lines read, rows stored
     qint64 trovati = 0;  // taxpayers found among the owners
+    // Whether the rows keep the owner they found (a database made before
+    // tRsuTot had the column does not).
+    bool soggettiRegistrati = false;
     // Committed, but not yet all in the database file (Connessione::consolidaRegistro).
     QString avvisoRegistro;
 };
@@ -32,3 +35,9 @@ RisultatoRuolo CaricaRuolo(TdTabelle& dati, Query& elenco, const QString& file, 
 // has none: it then finds an owner without a birth date (a company) of that
 // name. False, with the cursor where it was, when neither search finds one.
 bool CercaContribuente(Query& elenco, const QString& nome, const QVariant& nascita, const QString& codFisc);
+
+// The same, saying how the taxpayer was found.
+enum class Ricerca { NonTrovato, PerNome, PerCodiceFiscale };
+Ricerca TrovaContribuente(Query& elenco, const QString& nome, const QVariant& nascita, const QString& codFisc);
+// The mark tRsuTot.Trovato keeps of it: "N" by name and birth date, "C" by tax code.
+QString SiglaRicerca(Ricerca r);

@@ -6,10 +6,12 @@
 #include "FileUscita.h"
 #include "Esportatore.h"
 #include "EsportatoreXlsx.h"
+#include "ReportAssenti.h"
 #include "ReportDossier.h"
 #include "ReportElencoSoggetti.h"
 #include "LettereDivise.h"
 #include "ReportLettere.h"
+#include "ReportRiepilogo.h"
 #include "ReportTabulato.h"
 #include "dmTabelle.h"
 
@@ -114,11 +116,12 @@ int dossier(const QStringList& arg)
     return 0;
 }
 
-// The control listing, page by page into the PDF file and the spreadsheet;
-// both replace their targets only once both are complete.
-int listing(const QStringList& arg)
+// A report page by page into its PDF file and, with --xlsx, its
+// spreadsheet; both replace their targets only once both are complete.
+// `prepara` hands the pages over and returns their number.
+int pdfEFoglio(const QStringList& arg, const char* uso, const QString& titolo,
+               const std::function<int(TdTabelle&, const ConsegnaPagina&)>& prepara)
 {
-    static const char* uso = "Uso: sorvel-cli report listing --pdf FILE [--xlsx FILE]";
     const Argomenti a(arg, {{QStringLiteral("--pdf")}, {QStringLiteral("--xlsx")}}, 0, 0, QString::fromUtf8(uso));
     const QString pdf = pdfObbligatorio(a, uso);
     const QString xlsx = a.valore(u"--xlsx").value_or(QString());
@@ -135,8 +138,7 @@ int listing(const QStringList& arg)
     if (!xlsx.isEmpty())
         foglio = std::make_unique<FoglioXlsx>(xlsx);
     Istantanea vista(d.connessione());
-    ReportTabulato tabulato(d);
-    const int n = tabulato.prepara([&](const ReportPreparato& r, const PaginaPreparata& p, int) {
+    const int n = prepara(d, [&](const ReportPreparato& r, const PaginaPreparata& p, int) {
         scrittore.pagina(r, p);
         if (foglio)
             foglio->pagina(r, p);
@@ -147,13 +149,40 @@ int listing(const QStringList& arg)
     scrittore.conferma();
     if (foglio)
         foglio->conferma();
-    const QString titolo = ReportTabulato::frxReport1().nome;
     pagine(titolo, n, pdf);
     if (foglio) {
         const int righe = foglio->righe();
         out() << titolo << ": " << righe << (righe == 1 ? " riga" : " righe") << " in " << QFileInfo(xlsx).filePath()
               << '\n';
     }
+    return 0;
+}
+
+// The control listing of the loaded roll, and its spreadsheet.
+int listing(const QStringList& arg)
+{
+    return pdfEFoglio(arg, "Uso: sorvel-cli report listing --pdf FILE [--xlsx FILE]", ReportTabulato::frxReport1().nome,
+                      [](TdTabelle& d, const ConsegnaPagina& c) { return ReportTabulato(d).prepara(c); });
+}
+
+// The owners not in the roll, and their spreadsheet.
+int absent(const QStringList& arg)
+{
+    return pdfEFoglio(arg, "Uso: sorvel-cli report absent --pdf FILE [--xlsx FILE]", ReportAssenti::modello().nome,
+                      [](TdTabelle& d, const ConsegnaPagina& c) { return ReportAssenti(d).prepara(c); });
+}
+
+// The outcome of the roll load on one page.
+int summary(const QStringList& arg)
+{
+    static const char* uso = "Uso: sorvel-cli report summary --pdf FILE";
+    const Argomenti a(arg, {{QStringLiteral("--pdf")}}, 0, 0, QString::fromUtf8(uso));
+    const QString pdf = pdfObbligatorio(a, uso);
+    TdTabelle d;
+    avvia(d);
+    ControlloUscite(d.fileProtetti()).file(pdf);
+    ScrittorePdf scrittore(pdf);
+    scrivi(ReportRiepilogo::prepara(d), scrittore, pdf);
     return 0;
 }
 
@@ -236,12 +265,14 @@ int report(const QStringList& arg)
         {QStringLiteral("owners"), owners},
         {QStringLiteral("dossier"), dossier},
         {QStringLiteral("listing"), listing},
+        {QStringLiteral("absent"), absent},
+        {QStringLiteral("summary"), summary},
         {QStringLiteral("letters"), letters},
         {QStringLiteral("letter"), letter},
     };
     const auto it = arg.isEmpty() ? report.end() : report.find(arg[0]);
     if (it == report.end())
-        throw Errore(QStringLiteral("Uso: sorvel-cli report owners|dossier|listing|letters|letter ... (report sconosciuto: '%1')")
+        throw Errore(QStringLiteral("Uso: sorvel-cli report owners|dossier|listing|absent|summary|letters|letter ... (report sconosciuto: '%1')")
                          .arg(arg.value(0)));
     return it->second(arg.mid(1));
 }

@@ -5,6 +5,7 @@
 #include "Errore.h"
 #include "Percorsi.h"
 #include "Query.h"
+#include "RiepilogoRuolo.h"
 #include "dmTabelle.h"
 
 namespace Cli {
@@ -26,6 +27,9 @@ int verify(const QStringList& arg)
           << QString::number(t.elapsed() / 1000.0, 'f', 2) << " s.\n";
     if (!r.avvisoRegistro.isEmpty())
         err() << "Attenzione: " << testoErrore(r.avvisoRegistro) << '\n';
+    // the outcome at a glance
+    for (const QString& riga : RiepilogoRuolo::calcola(d).righeTesto())
+        out() << riga << '\n';
     return 0;
 }
 
