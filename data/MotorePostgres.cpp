@@ -14,12 +14,12 @@
 // server types from their place in the statement; values travel as text.
 
 #include "Campo.h"
-#include "Collazione.h"
 #include "DialettoPostgres.h"
 #include "Errore.h"
 #include "ErroreDatabase.h"
 #include "Motore.h"
 #include "Schema.h"
+#include "TraduzioneSql.h"
 
 #include <libpq-fe.h>
 
@@ -203,7 +203,7 @@ struct Pg {
 
 class ComandoPg : public ComandoMotore {
 public:
-    ComandoPg(Pg* pg, const QString& sql) : pg_(pg), tr_(DialettoPostgres::traduci(sql))
+    ComandoPg(Pg* pg, const QString& sql) : pg_(pg), tr_(TraduzioneSql::traduci(sql, TraduzioneSql::Dialetto::Postgres))
     {
         valori_.resize(size_t(tr_.parametri.size()));
         nulli_.assign(valori_.size(), true);
@@ -298,6 +298,8 @@ public:
     QString nomeColonna(int i) const override
     {
         const PGresult* r = risultato();
+        if (tr_.colonne.size() == qsizetype(visibili_.size()))
+            return tr_.colonne[i];
         const QString n = QString::fromUtf8(PQfname(r, visibili_[size_t(i)]));
         const auto it = tr_.nomi.constFind(n);
         if (it != tr_.nomi.constEnd())
@@ -305,11 +307,15 @@ public:
         const QString origine = colonnaOrigine(i);
         return origine.compare(n, Qt::CaseInsensitive) == 0 ? origine : n;
     }
+    // Where the server names no table (the columns of a UNION), the
+    // table the text names, as the embedded engine gives it.
     QString tabellaOrigine(int i) const override
     {
         const PGresult* r = risultato();
         const Oid t = PQftable(r, visibili_[size_t(i)]);
-        return t == InvalidOid || !pg_ ? QString() : pg_->relazione(t).nome;
+        if (t == InvalidOid || !pg_)
+            return tr_.origini.value(i).first;
+        return pg_->relazione(t).nome;
     }
     QString colonnaOrigine(int i) const override
     {
@@ -317,7 +323,7 @@ public:
         const int f = visibili_[size_t(i)];
         const Oid t = PQftable(r, f);
         if (t == InvalidOid || !pg_)
-            return {};
+            return tr_.origini.value(i).second;
         const Relazione& rel = pg_->relazione(t);
         const auto it = rel.colonne.find(PQftablecol(r, f));
         return it == rel.colonne.end() ? QString() : it->second;
@@ -416,19 +422,18 @@ private:
         return descrizione_;
     }
 
-    // The columns the program sees: not the keys added for the order of
-    // names, nor rowid where the text does not ask for it.
+    // The columns the program sees: not a table's rowid that a "*" the
+    // translation could not spell out brings along.
     void visibili(const PGresult* r) const
     {
         visibili_.clear();
-        const int n = PQnfields(r) - tr_.colonneNascoste;
-        for (int f = 0; f < n; ++f)
-            if (tr_.citaRowid || std::strcmp(PQfname(r, f), "rowid") != 0)
+        for (int f = 0; f < PQnfields(r); ++f)
+            if (!tr_.nascondiRowid || std::strcmp(PQfname(r, f), "rowid") != 0 || PQftable(r, f) == InvalidOid)
                 visibili_.push_back(f);
     }
 
     Pg* pg_;
-    DialettoPostgres::Traduzione tr_;
+    TraduzioneSql::Traduzione tr_;
     QByteArray nome_;
     int generazione_ = -1;
     std::vector<std::string> valori_;
@@ -553,12 +558,12 @@ public:
         d_.comandi.clear();
     }
 
-    void esegui(const QString& sql) override { d_.esegui(DialettoPostgres::traduci(sql).testo); }
+    void esegui(const QString& sql) override { d_.esegui(TraduzioneSql::traduci(sql, TraduzioneSql::Dialetto::Postgres).testo); }
     int righeModificate() const override { return d_.righe; }
     qint64 ultimoRowid() override { return d_.valore("SELECT lastval()", {}).toLongLong(); }
     std::unique_ptr<ComandoMotore> prepara(const QString& sql) override
     {
-        return std::make_unique<ComandoPg>(&d_, Collazione::ordinaNomi(sql));
+        return std::make_unique<ComandoPg>(&d_, sql);
     }
 
     bool esisteTabella(const QString& nome) override

@@ -9,6 +9,7 @@
 #include "FileTesto.h"
 #include "Motore.h"
 #include "Schema.h"
+#include "TraduzioneSql.h"
 
 #include <QDir>
 #include <SQLiteCpp/SQLiteCpp.h>
@@ -337,7 +338,7 @@ public:
     void esegui(const QString& sql) override
     {
         try {
-            d_.db->exec(sql.toStdString());
+            d_.db->exec(TraduzioneSql::traduci(sql, TraduzioneSql::Dialetto::Sqlite).testo.toStdString());
         } catch (const std::exception& e) {
             rilancia(e, d_.file);
         }
@@ -346,7 +347,7 @@ public:
     qint64 ultimoRowid() override { return sqlite3_last_insert_rowid(d_.h()); }
     std::unique_ptr<ComandoMotore> prepara(const QString& sql) override
     {
-        return std::make_unique<ComandoSqlite>(&d_, Collazione::ordinaNomi(sql));
+        return std::make_unique<ComandoSqlite>(&d_, TraduzioneSql::traduci(sql, TraduzioneSql::Dialetto::Sqlite).testo);
     }
 
     bool esisteTabella(const QString& nome) override

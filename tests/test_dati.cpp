@@ -491,24 +491,6 @@ TEST(Collazione, OrdineDeiNomi)
     EXPECT_EQ(q.testo(u"Cognome"), QStringLiteral("ROSSI MARIO"));
 }
 
-TEST(Collazione, SoloLeColonneDeiNomi)
-{
-    struct Caso {
-        const char* sql;
-        const char* atteso;
-    } casi[] = {
-        {"SELECT * FROM t ORDER BY tUnImm5_6.Denominazione", "SELECT * FROM t ORDER BY tUnImm5_6.Denominazione COLLATE NOMI"},
-        {"SELECT *\nFROM tRsuTot\nORDER BY Cognome, Nome, NData\n",
-         "SELECT *\nFROM tRsuTot\nORDER BY Cognome COLLATE NOMI, Nome COLLATE NOMI, NData\n"},
-        {"SELECT * FROM t ORDER BY Soggetto", "SELECT * FROM t ORDER BY Soggetto"},
-        {"SELECT * FROM t ORDER BY Nome DESC", "SELECT * FROM t ORDER BY Nome COLLATE NOMI DESC"},
-        {"SELECT * FROM t ORDER BY Nome COLLATE BINARY", "SELECT * FROM t ORDER BY Nome COLLATE BINARY"},
-        {"SELECT Nome FROM t", "SELECT Nome FROM t"},
-    };
-    for (const Caso& c : casi)
-        EXPECT_EQ(Collazione::ordinaNomi(QString::fromLatin1(c.sql)), QString::fromLatin1(c.atteso)) << c.sql;
-}
-
 // --- statements -------------------------------------------------------------------------
 
 TEST(Comando, UnaSolaIstruzionePerTesto)

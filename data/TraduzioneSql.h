@@ -1,0 +1,63 @@
+#pragma once
+// The SQL texts of the program as each engine reads them. The texts are
+// written once, as the windows and operations define them (the dialect of the
+// original engine: named parameters, "DELETE * FROM", LIKE with "%"); one
+// translator, working on tokens and on every SELECT at whatever depth, gives
+// each engine what the text means:
+//
+// On both engines
+// - the order of names: an ORDER BY term that is a name column
+//   (Denominazione, Cognome, Nome, qualified or not, or an alias of one)
+//   orders by Collazione: COLLATE NOMI on the embedded engine, the key
+//   chiave_nomi(X) then X itself on the server;
+// - rows in one order, ties included, wherever the statement's rows are
+//   read (the statement's own SELECT) or a SELECT says ORDER BY or LIMIT:
+//   ties of an ORDER BY follow the order the rows were stored in (the rowid
+//   of each table of the FROM clause, in its order), the columns of a
+//   DISTINCT, or the terms of a GROUP BY; a SELECT without ORDER BY gives
+//   a table's rows in the order stored, and a DISTINCT its rows in the order
+//   of their first stored occurrence;
+// - "DELETE * FROM" loses its star.
+//
+// On the server only
+// - parameters ":Nome", "?" and "?NNN" become $1, $2 ..., numbered as the
+//   embedded engine numbers them (one number per name);
+// - LIKE ignores the case of ASCII letters and has no escape character, as
+//   on the embedded engine: ILIKE (over columns in the "C" collation) with
+//   ESCAPE '' after the whole pattern;
+// - nulls come first in ascending order and last in descending order;
+// - "X COLLATE NOMI" compared with <, <=, > or >= compares the keys, then the
+//   texts; elsewhere, as COLLATE BINARY, it is the exact text ("C");
+// - "*" names the columns of the tables (not the server's rowid), and the
+//   result columns are named as the embedded engine names them.
+//
+// A text the translator cannot give the server faithfully (a UNION ordered
+// by a name, COLLATE NOMI inside MIN or an ORDER BY expression, ...) is an
+// error, never a guess. Statements other than SELECT, INSERT, UPDATE and
+// DELETE pass as they are.
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <utility>
+
+namespace TraduzioneSql {
+
+enum class Dialetto { Sqlite, Postgres };
+
+struct Traduzione {
+    QString testo;
+    QStringList parametri;   // server: the name of $1, $2 ...: ":Nome", or empty for "?"
+    QStringList colonne;     // server: the result columns as the embedded engine names them (empty: not known)
+    // server: the table and column each result column comes from, where the
+    // text names one (a UNION's columns come from its first SELECT's)
+    QList<std::pair<QString, QString>> origini;
+    bool nascondiRowid = false;    // server: a "*" left as it is may show the tables' rowid
+    bool ordinata = false;         // the rows come in an order fixed to the last tie
+    QHash<QString, QString> nomi;  // server: each word of the text in lower case -> as written
+};
+
+// Raises Errore for a text the server cannot be given faithfully.
+Traduzione traduci(const QString& sql, Dialetto d);
+
+}  // namespace TraduzioneSql
