@@ -15,6 +15,9 @@
 
 class Comando;
 class ComandoMotore;
+namespace RegistroSql {
+class Annotazione;
+}
 class Motore;
 class ScritturaMassiva;
 struct DefTabella;
@@ -105,7 +108,8 @@ class Comando {
 public:
     enum class Tipo { Nullo, Intero, Reale, Testo, Blob };
 
-    explicit Comando(std::unique_ptr<ComandoMotore> d);
+    // `testo`: the SQL as the program wrote it (for the registry of texts, RegistroSql).
+    Comando(std::unique_ptr<ComandoMotore> d, const QString& testo);
     Comando(Comando&&) noexcept;
     Comando& operator=(Comando&&) noexcept;
     ~Comando();
@@ -147,6 +151,7 @@ public:
 private:
     std::unique_ptr<ComandoMotore> d_;
     std::vector<std::string> testi_;  // the UTF-8 bound to each parameter by legaTesto
+    std::unique_ptr<RegistroSql::Annotazione> annota_;  // null unless the registry is on
 };
 
 // One view of the data for a report or a batch of letters: every read in its
