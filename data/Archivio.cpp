@@ -44,26 +44,17 @@ void ColonnaValori::aggiungiTesto(std::string_view u)
 
 QVariant ColonnaValori::valore(size_t r) const
 {
+    if (nulli_[r])
+        return Conversione::nullo(tipo_);
     switch (tipo_) {
     case TipoCampo::Testo:
     case TipoCampo::Fisso: {
-        if (nulli_[r])
-            return QVariant(QMetaType(QMetaType::QString));
         const auto u = utf8(r);
         return QString::fromUtf8(u.data(), qsizetype(u.size()));
     }
-    case TipoCampo::Data:
-        if (nulli_[r])
-            return QVariant(QMetaType(QMetaType::QDate));
-        return QDate::fromJulianDay(numeri_[r]);
-    case TipoCampo::Booleano:
-        if (nulli_[r])
-            return QVariant(QMetaType(QMetaType::Bool));
-        return numeri_[r] != 0;
-    default:
-        if (nulli_[r])
-            return QVariant(QMetaType(QMetaType::LongLong));
-        return numeri_[r];
+    case TipoCampo::Data: return QDate::fromJulianDay(numeri_[r]);
+    case TipoCampo::Booleano: return numeri_[r] != 0;
+    default: return numeri_[r];
     }
 }
 
