@@ -57,12 +57,14 @@ struct Colonne {
 
 }  // namespace
 
-bool CercaContribuente(Query& elenco, const QString& nome, const QVariant& nascita, const QString& codFisc)
+bool CercaContribuente(Query& elenco, const QString& nome, const std::optional<QVariant>& nascita,
+                       const QString& codFisc)
 {
     // Locate reports any error of its own as "not found".
     const OpzioniLocate opz{.ignoraMaiuscole = true, .chiaveParziale = true};
-    return elenco.Locate(QStringLiteral("Denominazione;NData"), {nome, nascita}, opz) ||
-           elenco.Locate(QStringLiteral("CodFisc"), {codFisc}, opz);
+    const bool perNome = nascita ? elenco.Locate(QStringLiteral("Denominazione;NData"), {nome, *nascita}, opz)
+                                 : elenco.Locate(QStringLiteral("Denominazione"), {nome}, opz);
+    return perNome || elenco.Locate(QStringLiteral("CodFisc"), {codFisc}, opz);
 }
 
 RisultatoRuolo CaricaRuolo(TdTabelle& d, Query& elenco, const QString& file, Avanzamento* avanzamento)
