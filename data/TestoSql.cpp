@@ -1,5 +1,7 @@
 #include "TestoSql.h"
 
+#include "Collazione.h"
+
 #include <algorithm>
 
 namespace TestoSql {
@@ -141,6 +143,15 @@ bool riservata(const Token& k)
         "COLLATE", "ESCAPE",  "EXISTS", "WINDOW", "NULLS", "TRUE",  "FALSE",     "VALUES", "SET",     "INTO"};
     return k.tipo == Token::Parola &&
            std::any_of(std::begin(parole), std::end(parole), [&](const char* p) { return k.parola(p); });
+}
+
+QString nomeLetto(const Token& k)
+{
+    if (k.tipo != Token::Citato)
+        return k.testo;
+    QString s = k.testo.mid(1, k.testo.size() - 2);
+    s.replace(QLatin1String("\"\""), QLatin1String("\""));
+    return s;
 }
 
 namespace {
@@ -361,6 +372,64 @@ std::vector<Select> selects(const std::vector<Token>& t)
             r.push_back(analizza(t, i));
     std::stable_sort(r.begin(), r.end(), [](const Select& a, const Select& b) { return a.livello > b.livello; });
     return r;
+}
+
+Riscrittura::Riscrittura(const QString& sql)
+    : sql_(sql), t_(dividi(sql)), sost_(t_.size()), prima_(t_.size()), dopo_(t_.size()), fatto_(t_.size(), false),
+      attivo_(t_.size(), false)
+{
+    size_t inizio = 0;
+    for (size_t i = 0; i <= t_.size(); ++i) {
+        if (i < t_.size() && !(t_[i].livello == 0 && t_[i].simbolo(";")))
+            continue;
+        const size_t p = prossimo(t_, inizio);
+        const bool attivo = p < i && (t_[p].parola("SELECT") || t_[p].parola("INSERT") || t_[p].parola("UPDATE") ||
+                                      t_[p].parola("DELETE") || t_[p].parola("WITH") || t_[p].parola("REPLACE"));
+        for (size_t k = inizio; k < i; ++k)
+            attivo_[k] = attivo;
+        inizio = i + 1;
+    }
+}
+
+void Riscrittura::sostituisci(Tratto r, const QString& testo)
+{
+    for (size_t i = r.da; i < r.a; ++i) {
+        sost_[i] = i == r.da ? testo : QString();
+        prima_[i].clear();
+        dopo_[i].clear();
+    }
+}
+
+void Riscrittura::inserisciPrima(const Select& s, size_t k, const QString& testo)
+{
+    size_t u = k;
+    while (u > s.inizio && !t_[u - 1].significativo())
+        --u;
+    dopo_[u - 1] += testo;
+}
+
+QString Riscrittura::rendi(Tratto r, bool senzaNomi) const
+{
+    QString s;
+    for (size_t i = r.da; i < r.a; ++i) {
+        if (senzaNomi && t_[i].parola("COLLATE")) {
+            const size_t n = prossimo(t_, i + 1);
+            if (n < r.a && t_[n].parola(Collazione::nome)) {
+                i = n;
+                continue;
+            }
+        }
+        s += prima_[i] + (sost_[i] ? *sost_[i] : t_[i].testo) + dopo_[i];
+    }
+    return s;
+}
+
+QString Riscrittura::originale(Tratto r) const
+{
+    QString s;
+    for (size_t i = r.da; i < r.a; ++i)
+        s += t_[i].testo;
+    return s;
 }
 
 }  // namespace TestoSql

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <cstddef>
 #include <limits>
+#include <optional>
 #include <vector>
 
 namespace TestoSql {
@@ -76,5 +77,45 @@ size_t prossimo(const std::vector<Token>& t, size_t i);
 Tratto stringi(const std::vector<Token>& t, Tratto r);
 // A word that cannot name a column or an alias.
 bool riservata(const Token& k);
+// A name as the engine reads it: a quoted one without its quotes.
+QString nomeLetto(const Token& k);
+
+// A text being translated: its tokens, each with what replaces it and what
+// stands before and after it. Only the tokens of SELECT, INSERT, UPDATE and
+// DELETE statements are translated (attivo): other statements (the
+// schema's, a trigger's body) stay as they are.
+class Riscrittura {
+public:
+    explicit Riscrittura(const QString& sql);
+
+    const QString& sql() const { return sql_; }
+    const std::vector<Token>& t() const { return t_; }
+    bool attivo(size_t i) const { return attivo_[i]; }
+    // A token already translated with what holds it (a COLLATE of an ORDER BY term).
+    bool fatto(size_t i) const { return fatto_[i]; }
+    void segnaFatto(size_t i) { fatto_[i] = true; }
+
+    void sostituisci(size_t i, const QString& testo) { sost_[i] = testo; }
+    // The whole range [da, a) becomes `testo`, which holds its translation.
+    void sostituisci(Tratto r, const QString& testo);
+    void primaDi(size_t i, const QString& testo) { prima_[i] = testo + prima_[i]; }
+    void dopo(size_t i, const QString& testo) { dopo_[i] += testo; }
+    // Text that stands before token k of SELECT s: after the last
+    // significant token before it, so that a comment between never swallows it.
+    void inserisciPrima(const Select& s, size_t k, const QString& testo);
+
+    // [da, a) as translated so far; without "COLLATE NOMI" when asked.
+    QString rendi(Tratto r, bool senzaNomi = false) const;
+    // [da, a) as written.
+    QString originale(Tratto r) const;
+    QString testo() const { return rendi({0, t_.size()}); }
+
+private:
+    QString sql_;
+    std::vector<Token> t_;
+    std::vector<std::optional<QString>> sost_;
+    std::vector<QString> prima_, dopo_;
+    std::vector<bool> fatto_, attivo_;
+};
 
 }  // namespace TestoSql

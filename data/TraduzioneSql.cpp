@@ -2,12 +2,10 @@
 
 #include "Collazione.h"
 #include "DialettoPostgres.h"
-#include "Errore.h"
 #include "Schema.h"
 #include "TestoSql.h"
 
 #include <algorithm>
-#include <optional>
 
 namespace TraduzioneSql {
 
@@ -23,27 +21,10 @@ bool colonnaDeiNomi(const QString& nome)
     return false;
 }
 
-// A name as the engine reads it: a quoted one without its quotes.
-QString nomeLetto(const Token& k)
-{
-    if (k.tipo != Token::Citato)
-        return k.testo;
-    QString s = k.testo.mid(1, k.testo.size() - 2);
-    s.replace(QLatin1String("\"\""), QLatin1String("\""));
-    return s;
-}
-
 QString normalizzato(QString s)
 {
     s.remove(QLatin1Char(' ')).remove(QLatin1Char('\n')).remove(QLatin1Char('\t')).remove(QLatin1Char('\r'));
     return s.toLower();
-}
-
-[[noreturn]] void nonTraducibile(const QString& perche, const QString& sql)
-{
-    throw Errore(QStringLiteral("Il testo SQL non si può eseguire sul server PostgreSQL come sul database locale (%1): "
-                                "\"%2\"")
-                     .arg(perche, sql.simplified()));
 }
 
 // One term of an ORDER BY.
@@ -60,186 +41,46 @@ struct Termine {
 
 class Traduttore {
 public:
-    Traduttore(const QString& sql, Dialetto d)
-        : sql_(sql), t_(dividi(sql)), d_(d), sost_(t_.size()), prima_(t_.size()), dopo_(t_.size()),
-          fatto_(t_.size(), false), attivo_(t_.size(), false)
-    {
-    }
+    Traduttore(const QString& sql, Dialetto d) : r_(sql), t_(r_.t()), d_(d) {}
 
     Traduzione esegui()
     {
         Traduzione r;
-        segnaAttivi();
         if (server()) {
             for (const Token& k : t_)
                 if (k.tipo == Token::Parola && !r.nomi.contains(k.testo.toLower()))
                     r.nomi.insert(k.testo.toLower(), k.testo);  // the first spelling is the one kept
-            parametri(r);
-            like();
+            r.parametri = DialettoPostgres::parametri(r_);
+            DialettoPostgres::like(r_);
         }
         eliminaStella();
-        const std::vector<Select> tutte = selects(t_);
         // the statement's own SELECT: the first at depth 0 of a text that begins with it
-        size_t principale = nessuno;
         const size_t primo = prossimo(t_, 0);
-        if (primo < t_.size() && t_[primo].parola("SELECT"))
-            principale = primo;
-        for (const Select& s : tutte)
-            if (attivo_[s.inizio])
+        const size_t principale = primo < t_.size() && t_[primo].parola("SELECT") ? primo : nessuno;
+        for (const Select& s : selects(t_))
+            if (r_.attivo(s.inizio))
                 riscrivi(s, s.inizio == principale, r);
         if (server())
-            collate();
-        for (size_t i = 0; i < t_.size(); ++i)
-            r.testo += prima_[i] + (sost_[i] ? *sost_[i] : t_[i].testo) + dopo_[i];
+            DialettoPostgres::collate(r_, ordini_);
+        r.testo = r_.testo();
         return r;
     }
 
 private:
     bool server() const { return d_ == Dialetto::Postgres; }
 
-    // Only SELECT, INSERT, UPDATE and DELETE are translated: the tokens of
-    // other statements (the schema's, a trigger's body) stay as they are.
-    void segnaAttivi()
-    {
-        size_t inizio = 0;
-        for (size_t i = 0; i <= t_.size(); ++i) {
-            if (i < t_.size() && !(t_[i].livello == 0 && t_[i].simbolo(";")))
-                continue;
-            const size_t p = prossimo(t_, inizio);
-            const bool attivo = p < i && (t_[p].parola("SELECT") || t_[p].parola("INSERT") || t_[p].parola("UPDATE") ||
-                                          t_[p].parola("DELETE") || t_[p].parola("WITH") || t_[p].parola("REPLACE"));
-            for (size_t k = inizio; k < i; ++k)
-                attivo_[k] = attivo;
-            inizio = i + 1;
-        }
-    }
-
-    // The text of [da, a) as translated so far; without "COLLATE NOMI" when asked.
-    QString rendi(Tratto r, bool senzaNomi = false) const
-    {
-        QString s;
-        for (size_t i = r.da; i < r.a; ++i) {
-            if (senzaNomi && t_[i].parola("COLLATE")) {
-                const size_t n = prossimo(t_, i + 1);
-                if (n < r.a && t_[n].parola(Collazione::nome)) {
-                    i = n;
-                    continue;
-                }
-            }
-            s += prima_[i] + (sost_[i] ? *sost_[i] : t_[i].testo) + dopo_[i];
-        }
-        return s;
-    }
-    QString originale(Tratto r) const
-    {
-        QString s;
-        for (size_t i = r.da; i < r.a; ++i)
-            s += t_[i].testo;
-        return s;
-    }
-    void sostituisci(Tratto r, const QString& testo)
-    {
-        for (size_t i = r.da; i < r.a; ++i) {
-            sost_[i] = i == r.da ? testo : QString();
-            prima_[i].clear();
-            dopo_[i].clear();
-        }
-    }
-    // Text to stand before token k of SELECT s: after the last significant
-    // token before it, so that a comment between never swallows it.
-    void inserisciPrima(const Select& s, size_t k, const QString& testo)
-    {
-        size_t u = k;
-        while (u > s.inizio && !t_[u - 1].significativo())
-            --u;
-        dopo_[u - 1] += testo;
-    }
-
-    void parametri(Traduzione& r)
-    {
-        // numbered as the embedded engine numbers them: "?" the next number,
-        // "?NNN" that number, a name the next number at its first appearance
-        int massimo = 0;
-        QHash<QString, int> nominati;
-        for (size_t i = 0; i < t_.size(); ++i) {
-            const Token& k = t_[i];
-            if (k.tipo != Token::Parametro || !attivo_[i])
-                continue;
-            int n = 0;
-            QString nome;
-            if (k.testo == QLatin1String("?")) {
-                n = ++massimo;
-            } else if (k.testo[0] == QLatin1Char(':')) {
-                nome = k.testo;
-                n = nominati.value(nome);
-                if (n == 0)
-                    nominati.insert(nome, n = ++massimo);
-            } else {
-                n = k.testo.mid(1).toInt();
-                massimo = std::max(massimo, n);
-            }
-            sost_[i] = QStringLiteral("$%1").arg(n);
-            while (r.parametri.size() < massimo)
-                r.parametri.append(QString());
-            if (!nome.isEmpty())
-                r.parametri[n - 1] = nome;
-        }
-    }
-
+    // The original engine's "DELETE * FROM".
     void eliminaStella()
     {
         for (size_t i = 0; i < t_.size(); ++i) {
-            if (!attivo_[i] || !t_[i].parola("DELETE"))
+            if (!r_.attivo(i) || !t_[i].parola("DELETE"))
                 continue;
             const size_t j = prossimo(t_, i + 1);
-            if (j < t_.size() && t_[j].simbolo("*") && prossimo(t_, j + 1) < t_.size() &&
-                t_[prossimo(t_, j + 1)].parola("FROM")) {
-                sost_[j] = QString();
+            if (j < t_.size() && t_[j].simbolo("*") && prossimo(t_, j + 1) < t_.size() && t_[prossimo(t_, j + 1)].parola("FROM")) {
+                r_.sostituisci(j, QString());
                 if (j + 1 < t_.size() && t_[j + 1].tipo == Token::Spazio)
-                    sost_[j + 1] = QString();
+                    r_.sostituisci(j + 1, QString());
             }
-        }
-    }
-
-    // Where an operand of a comparison or a LIKE pattern ends.
-    static bool confine(const Token& k)
-    {
-        static const char* const parole[] = {"AND",    "OR",     "NOT",   "ESCAPE", "THEN",  "ELSE",  "END",
-                                              "WHEN",   "CASE",   "ORDER", "GROUP",  "HAVING", "LIMIT", "OFFSET",
-                                              "UNION",  "INTERSECT", "EXCEPT", "FROM", "WHERE", "IS",   "IN",
-                                              "BETWEEN", "LIKE",  "ON",    "JOIN",   "SELECT", "ASC",   "DESC",
-                                              "SET",    "VALUES", "COLLATE", "LEFT", "INNER", "CROSS", "BY"};
-        static const char* const simboli[] = {",", ";", "=", "==", "<", ">", "<=", ">=", "<>", "!="};
-        return std::any_of(std::begin(parole), std::end(parole), [&](const char* p) { return k.parola(p); }) ||
-               std::any_of(std::begin(simboli), std::end(simboli), [&](const char* p) { return k.simbolo(p); });
-    }
-
-    // LIKE as on the embedded engine: ASCII letters in any case, no escape.
-    void like()
-    {
-        for (size_t i = 0; i < t_.size(); ++i) {
-            if (!attivo_[i] || !t_[i].parola("LIKE"))
-                continue;
-            sost_[i] = QStringLiteral("ILIKE");
-            const int l = t_[i].livello;
-            const size_t da = prossimo(t_, i + 1);
-            size_t ultimo = nessuno;
-            size_t k = da;
-            for (; k < t_.size(); ++k) {
-                const Token& x = t_[k];
-                if (x.livello < l)
-                    break;
-                if (x.livello == l && x.significativo() && k > da && confine(x))
-                    break;
-                if (x.significativo())
-                    ultimo = k;
-            }
-            if (ultimo == nessuno)
-                continue;
-            if (k < t_.size() && t_[k].parola("ESCAPE"))
-                continue;  // the text names its own escape
-            prima_[da] = QLatin1Char('(') + prima_[da];
-            dopo_[ultimo] += QStringLiteral(") ESCAPE ''");
         }
     }
 
@@ -259,7 +100,6 @@ private:
         for (const Select::Voce& v : s.elenco)
             if (v.alias != nessuno && nomeLetto(t_[v.alias]).compare(t_[x[0]].testo, Qt::CaseInsensitive) == 0) {
                 // an alias stands for its expression
-                Tratto interno;
                 sorgente = v.espressione;
                 std::vector<size_t> y;
                 for (size_t i = v.espressione.da; i < v.espressione.a; ++i)
@@ -315,108 +155,26 @@ private:
         return t;
     }
 
-    QString chiave(const QString& x) const { return QStringLiteral("%1(%2)").arg(QLatin1String(DialettoPostgres::funzioneNomi), x); }
-
     // One term of an ORDER BY as this engine reads it.
     void applica(const Termine& t)
     {
         if (!server()) {
             if (t.nomi && t.collate == nessuno)
-                dopo_[t.espressione.a - 1] += QStringLiteral(" COLLATE ") + QLatin1String(Collazione::nome);
+                r_.dopo(t.espressione.a - 1, QStringLiteral(" COLLATE ") + QLatin1String(Collazione::nome));
             return;
         }
         const QString nulli = !t.nulli.vuoto()
-                                  ? QLatin1Char(' ') + rendi(t.nulli)
+                                  ? QLatin1Char(' ') + r_.rendi(t.nulli)
                                   : (t.verso == QLatin1String("DESC") ? QStringLiteral(" NULLS LAST") : QStringLiteral(" NULLS FIRST"));
         const QString coda = (t.verso.isEmpty() ? QString() : QLatin1Char(' ') + t.verso) + nulli;
         if (t.nomi) {
             if (t.collate != nessuno)
-                fatto_[t.collate] = true;
-            sostituisci(t.tutto, chiave(rendi(t.sorgente, true)) + coda + QStringLiteral(", ") + rendi(t.espressione, true) + coda);
+                r_.segnaFatto(t.collate);
+            r_.sostituisci(t.tutto, DialettoPostgres::chiave(r_.rendi(t.sorgente, true)) + coda + QStringLiteral(", ") +
+                                        r_.rendi(t.espressione, true) + coda);
         } else if (t.nulli.vuoto()) {
-            dopo_[t.tutto.a - 1] += nulli;
+            r_.dopo(t.tutto.a - 1, nulli);
         }
-    }
-
-    // "*" as the columns of the tables (the server's tables also hold rowid).
-    void espandiStelle(const Select& s, bool principale, Traduzione& r)
-    {
-        for (const Select::Voce& v : s.elenco) {
-            if (!v.stella)
-                continue;
-            QStringList colonne;
-            bool ok = !s.unioniSpeciali && !s.fonti.empty();
-            for (const Select::Fonte& f : s.fonti) {
-                if (!v.tabellaStella.isEmpty() && f.nome.compare(v.tabellaStella, Qt::CaseInsensitive) != 0)
-                    continue;
-                const DefTabella* def = f.tabella.isEmpty() ? nullptr : Schema::tabella(f.tabella);
-                if (!def) {
-                    ok = false;
-                    break;
-                }
-                for (const DefCampo& c : def->campi)
-                    colonne << f.nome + QLatin1Char('.') + c.nome;
-            }
-            if (ok && !colonne.isEmpty())
-                sostituisci(v.espressione, colonne.join(QStringLiteral(", ")));
-            else if (principale)
-                r.nascondiRowid = true;
-        }
-    }
-
-    // The names of the result columns as the embedded engine gives them (an
-    // alias as written, a table's column as the schema spells it, an
-    // expression as its text), and the table column each comes from.
-    void colonne(const Select& s, Traduzione& r) const
-    {
-        QStringList nomi;
-        QList<std::pair<QString, QString>> origini;
-        // the schema's table and column that `tabella`.`colonna` names (any source when `tabella` is empty)
-        auto colonnaDi = [&](const QString& tabella, const QString& colonna) -> std::pair<QString, QString> {
-            for (const Select::Fonte& f : s.fonti) {
-                if (!tabella.isEmpty() && f.nome.compare(tabella, Qt::CaseInsensitive) != 0)
-                    continue;
-                if (const DefTabella* def = f.tabella.isEmpty() ? nullptr : Schema::tabella(f.tabella)) {
-                    const int k = def->indice(colonna);
-                    if (k >= 0)
-                        return {def->nome, def->campi[k].nome};
-                }
-            }
-            return {};
-        };
-        for (const Select::Voce& v : s.elenco) {
-            if (v.stella) {
-                for (const Select::Fonte& f : s.fonti) {
-                    if (!v.tabellaStella.isEmpty() && f.nome.compare(v.tabellaStella, Qt::CaseInsensitive) != 0)
-                        continue;
-                    const DefTabella* def = f.tabella.isEmpty() ? nullptr : Schema::tabella(f.tabella);
-                    if (!def || s.unioniSpeciali)
-                        return;  // not known
-                    for (const DefCampo& c : def->campi) {
-                        nomi << c.nome;
-                        origini.append({def->nome, c.nome});
-                    }
-                }
-                continue;
-            }
-            std::vector<size_t> x;
-            for (size_t i = v.espressione.da; i < v.espressione.a; ++i)
-                if (t_[i].significativo())
-                    x.push_back(i);
-            std::pair<QString, QString> origine;
-            QString nome = originale(v.espressione);
-            if (x.size() == 1 && (t_[x[0]].tipo == Token::Parola || t_[x[0]].tipo == Token::Citato) && !riservata(t_[x[0]])) {
-                origine = colonnaDi(QString(), nomeLetto(t_[x[0]]));
-                nome = origine.second.isEmpty() ? nomeLetto(t_[x[0]]) : origine.second;
-            } else if (x.size() == 3 && t_[x[1]].simbolo(".") && t_[x[2]].tipo != Token::Simbolo) {
-                origine = colonnaDi(nomeLetto(t_[x[0]]), nomeLetto(t_[x[2]]));
-                nome = origine.second.isEmpty() ? nomeLetto(t_[x[2]]) : origine.second;
-            }
-            nomi << (v.alias != nessuno ? nomeLetto(t_[v.alias]) : nome);
-            origini.append(origine);
-        }
-        r.colonne = nomi;
-        r.origini = origini;
     }
 
     void riscrivi(const Select& s, bool principale, Traduzione& r)
@@ -427,20 +185,23 @@ private:
             ordini_.push_back(x);
         }
         const bool chiavi = server() && std::any_of(termini.begin(), termini.end(), [](const Termine& t) { return t.nomi; });
-        if (server() && principale)
-            colonne(s, r);
+        if (server() && principale) {
+            const DialettoPostgres::Colonne c = DialettoPostgres::colonne(r_, s);
+            r.colonne = c.nomi;
+            r.origini = c.origini;
+        }
         if (s.composta) {
             // ORDER BY of a UNION names its result columns only: no key, no
             // rowid can be added there
             if (chiavi)
-                nonTraducibile(QStringLiteral("una UNION ordinata per nome"), sql_);
+                DialettoPostgres::nonTraducibile(QStringLiteral("una UNION ordinata per nome"), r_.sql());
             for (const Termine& t : termini)
                 applica(t);
             return;
         }
         const bool stella = std::any_of(s.elenco.begin(), s.elenco.end(), [](const Select::Voce& v) { return v.stella; });
-        if (server())
-            espandiStelle(s, principale, r);
+        if (server() && !DialettoPostgres::espandiStelle(r_, s) && principale)
+            r.nascondiRowid = true;
         QStringList posizioni;
         for (size_t i = 1; i <= s.elenco.size(); ++i)
             posizioni << QString::number(i);
@@ -453,9 +214,9 @@ private:
         if (ordinata) {
             if (s.groupBy != nessuno) {
                 for (const Tratto& g : s.gruppi) {
-                    const QString testo = rendi(g);
+                    const QString testo = r_.rendi(g);
                     const bool presente = std::any_of(termini.begin(), termini.end(), [&](const Termine& t) {
-                        return normalizzato(rendi(t.espressione)) == normalizzato(testo);
+                        return normalizzato(r_.rendi(t.espressione)) == normalizzato(testo);
                     });
                     if (!presente)
                         spareggi << testo;
@@ -491,7 +252,7 @@ private:
             // the server sorts a DISTINCT only by what it shows: as GROUP BY,
             // the same rows, the key may be computed from them
             if (stella || s.aggregati || s.groupBy != nessuno)
-                nonTraducibile(QStringLiteral("un DISTINCT ordinato per nome"), sql_);
+                DialettoPostgres::nonTraducibile(QStringLiteral("un DISTINCT ordinato per nome"), r_.sql());
             distinctComeGruppi = true;
         }
         for (const Termine& t : termini)
@@ -501,112 +262,31 @@ private:
                 x += QStringLiteral(" NULLS FIRST");
         QString gruppi;
         if (distinctComeGruppi) {
-            sost_[s.distinct] = QString();
+            r_.sostituisci(s.distinct, QString());
             if (s.distinct + 1 < t_.size() && t_[s.distinct + 1].tipo == Token::Spazio)
-                sost_[s.distinct + 1] = QString();
+                r_.sostituisci(s.distinct + 1, QString());
             gruppi = QStringLiteral(" GROUP BY ") + posizioni.join(QStringLiteral(", "));
         }
         const size_t coda = s.limit != nessuno ? s.limit : s.fine;
         if (s.orderBy != nessuno && !s.ordine.empty()) {
             if (!gruppi.isEmpty())
-                inserisciPrima(s, s.orderBy, gruppi);
+                r_.inserisciPrima(s, s.orderBy, gruppi);
             if (!spareggi.isEmpty())
-                dopo_[s.ordine.back().a - 1] += QStringLiteral(", ") + spareggi.join(QStringLiteral(", "));
+                r_.dopo(s.ordine.back().a - 1, QStringLiteral(", ") + spareggi.join(QStringLiteral(", ")));
         } else {
             QString nuovo = gruppi;
             if (!spareggi.isEmpty())
                 nuovo += QStringLiteral(" ORDER BY ") + spareggi.join(QStringLiteral(", "));
             if (!nuovo.isEmpty())
-                inserisciPrima(s, coda, nuovo);
+                r_.inserisciPrima(s, coda, nuovo);
         }
         if (principale)
             r.ordinata = ordinata && totale;
     }
 
-    // COLLATE outside the terms of an ORDER BY: NOMI compares as the order of
-    // names where the comparison orders (<, <=, >, >=), and as the exact text
-    // elsewhere; BINARY is the exact text.
-    void collate()
-    {
-        for (size_t i = 0; i < t_.size(); ++i) {
-            if (!attivo_[i] || fatto_[i] || !t_[i].parola("COLLATE"))
-                continue;
-            const size_t n = prossimo(t_, i + 1);
-            if (n >= t_.size())
-                continue;
-            if (t_[n].parola("BINARY")) {
-                sost_[n] = QStringLiteral("\"C\"");
-                continue;
-            }
-            if (!t_[n].parola(Collazione::nome))
-                continue;
-            for (const Tratto& o : ordini_)
-                if (i >= o.da && i < o.a)
-                    nonTraducibile(QStringLiteral("COLLATE NOMI dentro un termine di ORDER BY"), sql_);
-            const int l = t_[i].livello;
-            // the function it stands in
-            for (size_t p = i; p-- > 0;)
-                if (t_[p].livello == l - 1 && t_[p].simbolo("(")) {
-                    const size_t f = [&] {
-                        size_t q = p;
-                        while (q > 0 && !t_[q - 1].significativo())
-                            --q;
-                        return q > 0 ? q - 1 : nessuno;
-                    }();
-                    if (f != nessuno && (t_[f].parola("MIN") || t_[f].parola("MAX")))
-                        nonTraducibile(QStringLiteral("COLLATE NOMI dentro MIN o MAX"), sql_);
-                    break;
-                }
-            // the comparison it belongs to
-            auto ordinamento = [](const Token& k) {
-                return k.simbolo("<") || k.simbolo("<=") || k.simbolo(">") || k.simbolo(">=");
-            };
-            // from token `p` by `passo` (-1 or +1) to the end of the operand: the operator there, if it orders
-            auto operatore = [&](size_t p, int passo) -> size_t {
-                for (; p < t_.size() && t_[p].livello >= l; p += size_t(passo)) {
-                    if (t_[p].livello > l || !t_[p].significativo())
-                        continue;
-                    if (t_[p].parola("BETWEEN"))
-                        nonTraducibile(QStringLiteral("COLLATE NOMI in un BETWEEN"), sql_);
-                    if (ordinamento(t_[p]))
-                        return p;
-                    if (confine(t_[p]))
-                        break;
-                }
-                return nessuno;
-            };
-            size_t op = i > 0 ? operatore(i - 1, -1) : nessuno;
-            if (op == nessuno)
-                op = operatore(n + 1, 1);
-            if (op == nessuno) {
-                sost_[n] = QStringLiteral("\"C\"");  // equal under NOMI is equal text
-                continue;
-            }
-            auto estremo = [&](size_t k) { return t_[k].livello < l || (t_[k].livello == l && confine(t_[k]) && !t_[k].parola("COLLATE")); };
-            size_t da = op, a = op + 1;
-            while (da > 0 && !estremo(da - 1))
-                --da;
-            while (a < t_.size() && !estremo(a))
-                ++a;
-            const Tratto sinistra = stringi(t_, {da, op}), destra = stringi(t_, {op + 1, a});
-            auto lato = [&](Tratto x) {
-                const QString e = rendi(x, true).trimmed();
-                return QStringLiteral("(%1, (%2) COLLATE \"C\")").arg(chiave(e), e);
-            };
-            const QString nuovo = lato(sinistra) + QLatin1Char(' ') + t_[op].testo + QLatin1Char(' ') + lato(destra);
-            for (size_t k = sinistra.da; k < destra.a; ++k)
-                if (t_[k].parola("COLLATE"))
-                    fatto_[k] = true;
-            sostituisci({sinistra.da, destra.a}, nuovo);
-        }
-    }
-
-    QString sql_;
-    std::vector<Token> t_;
+    Riscrittura r_;
+    const std::vector<Token>& t_;
     Dialetto d_;
-    std::vector<std::optional<QString>> sost_;
-    std::vector<QString> prima_, dopo_;
-    std::vector<bool> fatto_, attivo_;
     std::vector<Tratto> ordini_;  // every term of every ORDER BY
 };
 
