@@ -1,9 +1,12 @@
 // Benchmark of the roll load: a roll against a large supply, side by side
 // with what a database administrator would write by hand in the sqlite3
-// shell (the roll's lines .imported, then one INSERT INTO tRsuTot SELECT
-// that finds each owner through indexed joins on name and birth date, then
-// on the tax-code prefix, and sums each found owner's units, every owner's
-// total computed beforehand in one grouped pass).
+// shell: the roll's rows split into their fields beforehand (not timed) and
+// .imported, then one INSERT INTO tRsuTot SELECT that finds each owner
+// through indexed joins on name and birth date, then on the tax-code prefix,
+// and sums each found owner's units, every owner's total computed beforehand
+// in one grouped pass; the same database, the same indexes, the order of
+// names loaded. The hardest fair comparison: the program must be at least
+// 1.2 times as fast.
 //
 //   bench_verify [SOGGETTI=1000000] [RIGHE=1000000] [CARTELLA]
 //
@@ -150,8 +153,10 @@ QString campo(const QString& t, int larghezza, bool destra = false)
 }
 
 // The roll: `righe` lines of taxpayers drawn from the owners. With `utf8`,
-// also a UTF-8 copy for the shell, which knows no other encoding (the
-// administrator's iconv, not timed).
+// also the rows split into their fields for the shell, tab-separated in
+// UTF-8, which it knows alone: the code, the names, the birth date as the
+// database keeps it, the tax code, the declared surface, the address and the
+// town, each as the roll load reads it (the administrator's work, not timed).
 void generaRuolo(const std::vector<Soggetto>& soggetti, qint64 righe, const QString& file, const QString& utf8 = {})
 {
     QFile f(file), u(utf8);
@@ -196,8 +201,14 @@ void generaRuolo(const std::vector<Soggetto>& soggetti, qint64 righe, const QStr
                              campo(data, 10) + campo(codFisc, 16) + campo(ruolo, 6, true) +
                              campo(QStringLiteral("VIA ROSSINI %1").arg(j % 200), 50) + campo(QStringLiteral("PESARO"), 50);
         buf += Cp1252::codifica(riga) + "\r\n";
-        if (!utf8.isEmpty())
-            bufUtf8 += riga.toUtf8() + "\r\n";
+        if (!utf8.isEmpty()) {
+            // the fields as the load reads them: blanks trimmed, the date as yyyy-MM-dd
+            const QString iso = data.isEmpty() ? QString() : s.nascita.toString(Qt::ISODate);
+            const QStringList campi{QString::number(j % 999999 + 1), cognome.left(30).trimmed(), nome.left(30).trimmed(),
+                                    iso, codFisc.left(16).trimmed(), ruolo, QStringLiteral("VIA ROSSINI %1").arg(j % 200),
+                                    QStringLiteral("PESARO")};
+            bufUtf8 += campi.join(QLatin1Char('\t')).toUtf8() + "\n";
+        }
         if (buf.size() > (1 << 20)) {
             f.write(buf);
             if (!utf8.isEmpty())
@@ -214,13 +225,10 @@ void generaRuolo(const std::vector<Soggetto>& soggetti, qint64 righe, const QStr
 // What the administrator types into the shell.
 const char* const confrontoSql = R"(PRAGMA journal_mode=WAL;
 PRAGMA synchronous=NORMAL;
-CREATE TEMP TABLE righe (l TEXT);
+CREATE TEMP TABLE r (Codice INTEGER, Cognome TEXT, Nome TEXT, Data TEXT, CodFisc TEXT, Ruolo INTEGER, Indirizzo TEXT,
+  Citta TEXT);
 .separator "\t" "\n"
-.import ruolo_utf8.txt righe
-CREATE TEMP TABLE r AS SELECT rowid AS n,
-  CAST(substr(l, 1, 6) AS INTEGER) AS Codice, trim(substr(l, 7, 30)) AS Cognome, trim(substr(l, 37, 30)) AS Nome,
-  trim(substr(l, 67, 10)) AS Data, trim(substr(l, 77, 16)) AS CodFisc, NULLIF(trim(substr(l, 93, 6)), '') AS Ruolo,
-  trim(substr(l, 99, 50)) AS Indirizzo, trim(substr(l, 149, 50)) AS Citta FROM righe;
+.import ruolo_colonne.txt r
 CREATE TEMP TABLE sogg AS SELECT DISTINCT upper(Denominazione) AS den, NData, Soggetto, upper(CodFisc) AS cf
   FROM tUnImm5_6 WHERE Codice = 'G479';
 CREATE INDEX temp.ixNome ON sogg (den, NData, Soggetto);
@@ -234,10 +242,10 @@ BEGIN;
 DELETE FROM tRsuTot;
 INSERT INTO tRsuTot (Codice, Cognome, Nome, NData, CodFisc, Superficie, Ruolo, Differenza, Dichiarabile, Accertabile,
                      Presente, Indirizzo, Citta)
-SELECT Codice, Cognome, Nome, Nascita, CodFisc, Totale, Ruolo,
-  CASE WHEN Trovato IS NULL THEN NULL ELSE IFNULL(Totale, 0) - IFNULL(Ruolo, 0) END,
+SELECT Codice, Cognome, Nome, Nascita, CodFisc, Totale, NULLIF(Ruolo, ''),
+  CASE WHEN Trovato IS NULL THEN NULL ELSE IFNULL(Totale, 0) - IFNULL(NULLIF(Ruolo, ''), 0) END,
   CASE WHEN Trovato IS NULL THEN NULL ELSE CAST(round(IFNULL(Totale, 0) * 0.8) AS INTEGER) END,
-  CASE WHEN Trovato IS NULL THEN NULL ELSE CAST(round(IFNULL(Totale, 0) * 0.8) AS INTEGER) - IFNULL(Ruolo, 0) END,
+  CASE WHEN Trovato IS NULL THEN NULL ELSE CAST(round(IFNULL(Totale, 0) * 0.8) AS INTEGER) - IFNULL(NULLIF(Ruolo, ''), 0) END,
   CASE WHEN Trovato IS NULL THEN '*' ELSE '' END, Indirizzo, Citta
 FROM (SELECT r.*, t.Totale FROM
        (SELECT r.*, COALESCE(
@@ -246,7 +254,7 @@ FROM (SELECT r.*, t.Totale FROM
              ORDER BY cf, Soggetto LIMIT 1),
           (SELECT Soggetto FROM sogg WHERE r.CodFisc = '' AND cf = '' ORDER BY Soggetto LIMIT 1)) AS Trovato
         FROM (SELECT *, CASE WHEN Data = '' THEN Cognome || Nome ELSE trim(Cognome || ' ' || Nome) END AS NomeRicerca,
-                     CASE WHEN Data = '' THEN NULL ELSE substr(Data, 7, 4) || '-' || substr(Data, 4, 2) || '-' || substr(Data, 1, 2) END AS Nascita
+                     NULLIF(Data, '') AS Nascita, rowid AS n
               FROM r) r) r
       LEFT JOIN tot t ON t.Soggetto = r.Trovato)
 ORDER BY n;
@@ -289,7 +297,7 @@ int main(int argc, char** argv)
             try {
                 const std::vector<Soggetto> soggetti = generaSoggetti(nSoggetti);
                 generaFornitura(soggetti);
-                generaRuolo(soggetti, nRighe, QStringLiteral("ruolo.txt"), QStringLiteral("ruolo_utf8.txt"));
+                generaRuolo(soggetti, nRighe, QStringLiteral("ruolo.txt"), QStringLiteral("ruolo_colonne.txt"));
                 generaRuolo(soggetti, std::max<qint64>(1, nRighe / 10), QStringLiteral("decimo.txt"));
                 return true;
             } catch (const Errore& e) {
@@ -340,9 +348,11 @@ int main(int argc, char** argv)
         // processor time is the steadier figure.
         const double r = shell.secondi / verify.secondi, rc = shell.cpu / verify.cpu;
         const bool uguali = diverse == 0 && a.size() == b.size();
-        std::printf("\nobiettivi:\n  shell / verify, tempo %.2f (almeno 1.00) %s\n  shell / verify, CPU   %.2f (almeno 1.00) %s\n"
-                    "  stesse righe: %s\n",
-                    r, r >= 1.0 ? "OK" : "NO", rc, rc >= 1.0 ? "OK" : "NO", uguali ? "OK" : "NO");
+        const double memoria = double(verify.piccoKb) / double(std::max<long>(decimo.piccoKb, 1));
+        std::printf("\nobiettivi:\n  shell / verify, tempo %.2f (almeno 1.20) %s\n  shell / verify, CPU   %.2f (almeno 1.20) %s\n"
+                    "  memoria, ruolo intero / un decimo %.2f (al piu' 1.10) %s\n  stesse righe: %s\n",
+                    r, r >= 1.2 ? "OK" : "NO", rc, rc >= 1.2 ? "OK" : "NO", memoria, memoria <= 1.1 ? "OK" : "NO",
+                    uguali ? "OK" : "NO");
         return uguali ? 0 : 1;
     } catch (const Errore& e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.testo()));

@@ -4,6 +4,8 @@
 // cadastral one (art. 1, comma 340, L. 311/2004).
 
 #include <QString>
+#include <optional>
+#include <vector>
 
 class TdTabelle;
 
@@ -19,6 +21,26 @@ struct Confronto {
 // 80 % of a surface, rounded to the nearest whole number (never a tie).
 qint32 Dichiarabile(qint32 totale);
 
+// The figures of a cadastral surface (null: no unit with a surface) against
+// a declared one.
+Confronto Confronta(const std::optional<qint64>& totale, qint32 ruolo);
+
 // Sums Superficie over the owner's units of the managing municipality, each
 // unit once however many times the owner is listed on it. Runs on qGeneric.
 Confronto ConfrontoSuperfici(TdTabelle& dati, const QString& codice, qint64 soggetto, qint32 ruolo);
+
+// The same sums for every owner of a municipality at once, read in one pass
+// (a roll load compares a million taxpayers: one query, not a million).
+class TotaliSoggetti {
+public:
+    TotaliSoggetti(TdTabelle& dati, const QString& codice);
+    // What ConfrontoSuperfici gives for that owner.
+    Confronto confronta(qint64 soggetto, qint32 ruolo) const;
+
+private:
+    struct Totale {
+        qint64 soggetto;
+        std::optional<qint64> superficie;
+    };
+    std::vector<Totale> totali_;  // by owner
+};

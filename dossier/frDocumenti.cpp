@@ -155,8 +155,8 @@ void TfDocumenti::disponi()
                         corrente ? id.testo(u"Subalterno") : QString());
     });
     connect(Chiudi, &QPushButton::clicked, this, &QDialog::reject);
-    for (QPushButton* b : {Ricerca, Prospetto, Lettera, Chiudi})
-        b->setAutoDefault(false);
+    // no default button: Enter presses the focused button only; Escape is "Chiudi"
+    Finestre::tastiDeiPulsanti(this);
 
     setTabOrder(DBGrid1, Ricerca);
     setTabOrder(Ricerca, DBGrid2);

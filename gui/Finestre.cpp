@@ -4,6 +4,8 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QPushButton>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTableView>
@@ -35,6 +37,41 @@ void centraSulloSchermo(QWidget* w)
     QRect r = w->frameGeometry();
     r.moveCenter(schermo->availableGeometry().center());
     w->move(r.topLeft());
+}
+
+namespace {
+// Enter and Return on the button that has the focus press it.
+class InvioSulPulsante : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() != QEvent::KeyPress)
+            return false;
+        const auto* k = static_cast<QKeyEvent*>(e);
+        if ((k->key() != Qt::Key_Return && k->key() != Qt::Key_Enter) ||
+            (k->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+            return false;
+        auto* b = qobject_cast<QPushButton*>(o);
+        if (!b || !b->isEnabled() || !b->isVisible())
+            return false;
+        b->click();
+        return true;
+    }
+};
+}  // namespace
+
+void tastiDeiPulsanti(QWidget* finestra)
+{
+    auto* filtro = new InvioSulPulsante(finestra);
+    for (QPushButton* b : finestra->findChildren<QPushButton*>()) {
+        // no button becomes the default by taking the focus (Qt's way): the
+        // filter presses the focused one, the dialog its own default
+        b->setAutoDefault(false);
+        b->installEventFilter(filtro);
+    }
 }
 
 void caratterePredefinito(QWidget* w)

@@ -105,6 +105,9 @@ void ModelloDati::collega(QTableView* vista)
     vista->verticalHeader()->setDefaultSectionSize(vista->fontMetrics().height() + 4);
     vista->verticalHeader()->setMinimumSectionSize(vista->fontMetrics().height() + 4);
     vista->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    // a title keeps its weight, and so its width, when a row is selected
+    vista->horizontalHeader()->setHighlightSections(false);
+    vista->verticalHeader()->setHighlightSections(false);
     for (int i = 0; i < colonne_.size(); ++i)
         vista->setColumnWidth(i, colonne_[i].larghezza);
 

@@ -147,9 +147,10 @@ void TfParametri::disponi(const TdImmagini* immagini)
     Chiudi = new QPushButton(QStringLiteral("Chiudi"), this);
     Chiudi->setObjectName(QStringLiteral("Chiudi"));
     Chiudi->setGeometry(655, 418, 85, 30);
-    Chiudi->setAutoDefault(false);
     connect(Conferma, &QPushButton::clicked, this, &QDialog::accept);
     connect(Chiudi, &QPushButton::clicked, this, &QDialog::reject);  // Escape and the close box too
+    // Enter presses the focused button, "Conferma" when no button has the focus
+    Finestre::tastiDeiPulsanti(this);
 }
 
 void TfParametri::showEvent(QShowEvent* e)

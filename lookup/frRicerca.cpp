@@ -162,9 +162,8 @@ void TfRicerca::disponi(const TdImmagini* immagini)
     // cells clip their text, as every grid of the program does
     for (QTableView* v : {DBGrid1, DBGrid2, DBGrid3})
         v->setTextElideMode(Qt::ElideNone);
-    // Enter presses nothing here; Escape is "Chiudi".
-    for (QPushButton* b : {Chiudi, Button1, Button2})
-        b->setAutoDefault(false);
+    // no default button: Enter presses the focused button only; Escape is "Chiudi"
+    Finestre::tastiDeiPulsanti(this);
 }
 
 void TfRicerca::showEvent(QShowEvent* e)

@@ -87,9 +87,8 @@ void TfMain::creaAzioni()
     ActionToolBar1->addSeparator();
     Verifica1 = azione("Verifica1", QStringLiteral("Verifica"), QStringLiteral("Tabulato di controllo dati metrici"));
 
-    // The windows behind these actions come with later work.
-    for (QAction* a : {Verifica1})
-        a->setEnabled(false);
+    // Enabled at the first showing, when the roll file can be opened (FormShow).
+    Verifica1->setEnabled(false);
     connect(Documenti1, &QAction::triggered, this, &TfMain::Documenti1Execute);
     connect(Verifica1, &QAction::triggered, this, &TfMain::Verifica1Execute);
     connect(Cerca1, &QAction::triggered, this, &TfMain::Cerca1Execute);

@@ -63,17 +63,19 @@ ReportLettere::ReportLettere(TdTabelle& d, Uso uso)
     if (uso == Uso::Tutte) {
         // Only taxpayers whose declared surface is below the reference one
         // (the letter says so), owners of the managing municipality; one
-        // owner's rows together even beside a namesake.
+        // letter for each owner and roll row (its rowid, the roll file's line
+        // order), each unit of the owner once in it; one owner's rows
+        // together even beside a namesake.
         AQSoggetto.sql = {
             QStringLiteral("SELECT DISTINCT ") + unita +
                 QStringLiteral("tUnImm5_6.Soggetto, tUnImm5_6.Denominazione, tUnImm5_6.NData, "
-                               "tRsuTot.Codice AS Contribuente, ") +
+                               "tRsuTot.Codice AS Contribuente, tRsuTot.rowid AS Riga, ") +
                 ruolo,
             unione,
             QStringLiteral("WHERE tUnImm5_6.Codice = :Codice"),
             QStringLiteral("AND tRsuTot.Accertabile > 0"),
-            QStringLiteral("ORDER BY tUnImm5_6.Denominazione, tUnImm5_6.Soggetto, tRsuTot.Codice, tUnImm5_6.Sezione, "
-                           "tUnImm5_6.Immobile, tUnImm5_6.Progressivo"),
+            QStringLiteral("ORDER BY tUnImm5_6.Denominazione, tUnImm5_6.Soggetto, tRsuTot.Codice, tRsuTot.rowid, "
+                           "tUnImm5_6.Sezione, tUnImm5_6.Immobile, tUnImm5_6.Progressivo"),
         };
     } else {
         // The dossier's own owner, whoever stands on the owner list.
@@ -85,6 +87,9 @@ ReportLettere::ReportLettere(TdTabelle& d, Uso uso)
             QStringLiteral("AND tUnImm5_6.Cognome = :Cognome"),
             QStringLiteral("AND tUnImm5_6.Nome = :Nome"),
             QStringLiteral("AND tUnImm5_6.NData = :NData"),
+            // a taxpayer on two roll rows: the first of them, each unit once
+            QStringLiteral("AND tRsuTot.rowid = (SELECT MIN(rowid) FROM tRsuTot WHERE Cognome = :Cognome AND Nome = :Nome "
+                           "AND NData = :NData)"),
             QStringLiteral("ORDER BY tUnImm5_6.Sezione, tUnImm5_6.Immobile, tUnImm5_6.Progressivo"),
         };
     }
@@ -146,9 +151,10 @@ ModelloReport ReportLettere::frxReport2(Uso uso)
     t.push_back(testo("Memo8", 1, 34, 60, 5, QStringLiteral("Prot. n°__________")));
     const QString destinatario = tutte ? QStringLiteral("[frxDBQSoggetto.\"Denominazione\"]")
                                        : QStringLiteral("Sig. [frxDBQSoggetto.\"Denominazione\"]");
-    t.push_back(testo("Memo9", 116, 36, 72, 5, destinatario).unaRiga());
-    t.push_back(testo("Memo10", 116, 42, 72, 5, QStringLiteral("[frxDBQSoggetto.\"Indirizzo\"]")).unaRiga());
-    t.push_back(testo("Memo11", 116, 48, 72, 5, QStringLiteral("[frxDBQSoggetto.\"Citta\"]")).unaRiga());
+    // a long name or address wraps, smaller if it must, but is never cut
+    t.push_back(testo("Memo9", 116, 36, 72, 5, destinatario).adattaAlRiquadro());
+    t.push_back(testo("Memo10", 116, 42, 72, 5, QStringLiteral("[frxDBQSoggetto.\"Indirizzo\"]")).adattaAlRiquadro());
+    t.push_back(testo("Memo11", 116, 48, 72, 5, QStringLiteral("[frxDBQSoggetto.\"Citta\"]")).adattaAlRiquadro());
     for (double y : {41.0, 47.0, 53.0})
         t.push_back(Elemento::Linea(QStringLiteral("Line%1").arg(int(y)), 111, y, 190, y));
     t.push_back(testo("Memo12", 1, 61, 16, 5, QStringLiteral("Oggetto:")));
@@ -189,11 +195,12 @@ ModelloReport ReportLettere::frxReport2(Uso uso)
                     .conCarattere(10, false, true)
                     .allinea(Orizzontale::Centro, Verticale::Centro));
 
-    // Batch: a new letter, on a page of its own, for every owner.
+    // Batch: a new letter, on a page of its own, for every owner and roll
+    // row: a taxpayer on two roll rows gets two letters.
     if (tutte) {
         Banda& gruppo = m.aggiungi(TipoBanda::IntestazioneGruppo, QStringLiteral("GroupHeader1"), 0);
         gruppo.padre = QStringLiteral("MasterData1");
-        gruppo.condizione = QStringLiteral("<frxDBQSoggetto.\"Soggetto\">");
+        gruppo.condizione = QStringLiteral("<frxDBQSoggetto.\"Soggetto\"> + '/' + <frxDBQSoggetto.\"Riga\">");
         gruppo.nuovaPagina = true;
     }
 
@@ -203,7 +210,8 @@ ModelloReport ReportLettere::frxReport2(Uso uso)
     unita.elementi.push_back(linea("Line20", 0, 0, 190, 0));
     regoleUnita(unita, "Line2", 0, 5, true);
     unita.elementi.push_back(
-        testo("Memo20", 1, 0, 77, 5, QStringLiteral("[frxDB3.\"Toponimo\"] [frxDB3.\"Denominazione\"] [NumCiv]")).unaRiga());
+        testo("Memo20", 1, 0, 77, 5, QStringLiteral("[frxDB3.\"Toponimo\"] [frxDB3.\"Denominazione\"] [NumCiv]"))
+            .adattaAlRiquadro());
     unita.elementi.push_back(
         testo("Memo21", 134, 0, 21, 5, QStringLiteral("[frxDB1.\"Superficie\"]")).conCarattere(10, true).allinea(Orizzontale::Destra));
     unita.elementi.push_back(testo("Memo22", 165, 0, 21, 5, QStringLiteral("[Round(<frxDB1.\"Superficie\"> * 0.80)]"))
@@ -317,7 +325,7 @@ DatiReport ReportLettere::dati(const QDateTime& adesso)
                       QStringLiteral("Superficie"),    QStringLiteral("Ruolo"),     QStringLiteral("Differenza"),
                       QStringLiteral("Dichiarabile"),  QStringLiteral("Accertabile")};
     if (uso_ == Uso::Tutte)
-        campi << QStringLiteral("Soggetto") << QStringLiteral("NData");
+        campi << QStringLiteral("Soggetto") << QStringLiteral("NData") << QStringLiteral("Riga");
     d.aggiungi(soggetto, AQSoggetto, campi);
     d.aggiungi(QStringLiteral("frxDB1"), tUnImm1, {QStringLiteral("Superficie")});
     d.aggiungi(QStringLiteral("frxDB2"), tUnImm2,

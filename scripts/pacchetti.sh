@@ -10,8 +10,9 @@ programma=(cmake ninja-build g++ pkg-config zlib1g-dev
            qt6-base-dev libsqlite3-dev libsqlitecpp-dev libxlsxwriter-dev libpq-dev
            fonts-liberation qt6-translations-l10n)
 # Testing: GoogleTest, the sqlite3 shell, the independent readers of the PDF
-# and XLSX files, a PostgreSQL server for the second pass.
-prove=(libgtest-dev libgmock-dev sqlite3 poppler-utils python3-openpyxl postgresql)
+# and XLSX files (with Pillow, which measures a cell's text with the fonts the
+# spreadsheet shows), a PostgreSQL server for the second pass.
+prove=(libgtest-dev libgmock-dev sqlite3 poppler-utils python3-openpyxl python3-pil postgresql)
 
 case "${1:-prove}" in
   programma) pacchetti=("${programma[@]}") ;;

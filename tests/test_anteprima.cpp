@@ -3,6 +3,13 @@
 
 #include "Ambiente.h"
 #include "AnteprimaReport.h"
+#include "Esportatore.h"
+#include "Pittore.h"
+#include "ReportDossier.h"
+#include "ReportLettere.h"
+#include "DossierSoggetto.h"
+#include "CaricaRuolo.h"
+#include "ElencoSoggetti.h"
 #include "Messaggi.h"
 #include "RegistroEsportatori.h"
 #include "VistaPagine.h"
@@ -12,6 +19,7 @@
 #include "frMain.h"
 
 #include <QAction>
+#include <QScrollBar>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrinter>
@@ -54,12 +62,66 @@ QString pdfInTesto(const QString& pdf)
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
+// Page `indice` of `r` as the preview shows it at 100 %, cut from the widget.
+QImage comeInAnteprima(const std::shared_ptr<const ReportPreparato>& r, int indice)
+{
+    VistaPagine v;
+    v.resize(1000, 1300);
+    v.impostaReport(r);
+    v.impostaZoom(1);
+    v.vaiAPagina(indice);
+    const QImage schermo = v.viewport()->grab().toImage();
+    return schermo.copy(v.rettangoloSulloSchermo(indice).toRect()).convertToFormat(QImage::Format_Grayscale8);
+}
+
+// The same page of the PDF file written from it, read by poppler at the same resolution.
+QImage comeNelPdf(const ReportPreparato& r, int indice, const QString& cartella)
+{
+    const QString pdf = cartella + QStringLiteral("/pagina.pdf");
+    ScriviPdf(r, pdf);
+    QProcess p;
+    const QString n = QString::number(indice + 1);
+    p.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("96"), QStringLiteral("-f"), n,
+                                         QStringLiteral("-l"), n, QStringLiteral("-singlefile"), QStringLiteral("-png"),
+                                         pdf, cartella + QStringLiteral("/pagina")});
+    p.waitForFinished(60000);
+    return QImage(cartella + QStringLiteral("/pagina.png")).convertToFormat(QImage::Format_Grayscale8);
+}
+
+// The ink of `a` that `b` lacks: the dark pixels of `a` (a thin line drawn
+// between pixels shows light grey) with no dark pixel of `b` within `raggio`
+// pixels (antialiasing and glyph rasterisation differ a little between the
+// screen and poppler; a rule or an underline does not).
+QImage inchiostroInPiu(const QImage& a, const QImage& b, int raggio, int* quanti)
+{
+    QImage d(a.size(), QImage::Format_Grayscale8);
+    d.fill(255);
+    *quanti = 0;
+    const auto scuro = [](const QImage& i, int x, int y) {
+        return x >= 0 && y >= 0 && x < i.width() && y < i.height() && i.constScanLine(y)[x] < 192;
+    };
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            if (!scuro(a, x, y))
+                continue;
+            bool trovato = false;
+            for (int dy = -raggio; dy <= raggio && !trovato; ++dy)
+                for (int dx = -raggio; dx <= raggio && !trovato; ++dx)
+                    trovato = scuro(b, x + dx, y + dy);
+            if (!trovato) {
+                d.scanLine(y)[x] = 0;
+                ++*quanti;
+            }
+        }
+    return d;
+}
+
 class Esportatore0 : public Esportatore {
 public:
     QString nome() const override { return QStringLiteral("Prova"); }
     QString filtroFile() const override { return QStringLiteral("Prova (*.txt)"); }
     void esporta(const ReportPreparato&, const QString& file, const QList<int>& pagine,
-                 const AvanzamentoEsportazione& avanzamento) override
+                 const AvanzamentoEsportazione& avanzamento, int) override
     {
         QStringList n;
         for (int p : pagine)
@@ -322,6 +384,61 @@ private Q_SLOTS:
         QCOMPARE(w.ADOQuery1().rigaCorrente(), 1);  // the grid's row is where the search left it
         QCOMPARE(w.DBGrid1->currentIndex().row(), 1);
         QVERIFY(Messaggi::mostrati().isEmpty());
+    }
+
+    // What the preview paints is what the PDF paints: the letter's pages
+    // and the dossier summary, compared pixel for pixel at the same resolution.
+    void anteprimaComeIlPdf()
+    {
+        Ambiente amb;
+        amb.codice(QStringLiteral("G479"));
+        amb.sql(QStringLiteral(
+            "UPDATE tParametri SET Nome = 'PESARO', Provincia = 'PESARO E URBINO', Firma = 'Dott. Paolo Bianchi';"
+            "INSERT INTO tUnImm1 (Codice, Sezione, Immobile, Progressivo, Categoria, Superficie, EsitoSup) VALUES "
+            "('G479', '', 1, 1, 'A02', 60, '1'), ('G479', '', 2, 1, 'C06', 41, '3');"
+            "INSERT INTO tUnImm2 (Codice, Sezione, Immobile, Progressivo, ProgrRec, Foglio, Numero, Subalterno) VALUES "
+            "('G479', '', 1, 1, 1, '12', '345', '6');"
+            "INSERT INTO tUnImm3 (Codice, Sezione, Immobile, Progressivo, ProgrRec, Toponimo, Denominazione, Civico1) VALUES "
+            "('G479', '', 1, 1, 1, 'VIA', 'ROSSINI', '0012'), ('G479', '', 2, 1, 1, 'VIALE', 'TRIESTE', '4')"));
+        amb.soggetto(QStringLiteral("G479"), 1, 7, QStringLiteral("ROSSI"), QStringLiteral("MARIO"), QStringLiteral("RSSMRA"),
+                     QStringLiteral("1950-02-01"));
+        amb.soggetto(QStringLiteral("G479"), 2, 7, QStringLiteral("ROSSI"), QStringLiteral("MARIO"), QStringLiteral("RSSMRA"),
+                     QStringLiteral("1950-02-01"));
+        TdTabelle dati;
+        dati.DataModuleCreate();
+        Query elenco(dati.ADOConnection1, QStringLiteral("ADOQuery1"));
+        ElencoSoggetti::apri(elenco, dati);
+        ScriviFileTesto(QStringLiteral("r.txt"), QStringLiteral("     1ROSSI                         MARIO                         "
+                                                                "01/02/1950RSSMRA              50VIA GARIBALDI 3"));
+        CaricaRuolo(dati, elenco, QStringLiteral("r.txt"));
+        auto confronta = [&](const ReportPreparato& prep) {
+            auto r = std::make_shared<const ReportPreparato>(prep);
+            QVERIFY(r->numeroPagine() >= 1);
+            for (int i = 0; i < r->numeroPagine(); ++i) {
+                const QImage schermo = comeInAnteprima(r, i), pdf = comeNelPdf(*r, i, amb.dir.path());
+                QCOMPARE(schermo.size(), pdf.size());
+                int soloSchermo = 0, soloPdf = 0;
+                inchiostroInPiu(schermo, pdf, 2, &soloSchermo);
+                inchiostroInPiu(pdf, schermo, 2, &soloPdf);
+                QVERIFY2(soloSchermo <= 10 && soloPdf <= 10,
+                         qPrintable(QStringLiteral("%1, pagina %2: %3 punti solo sullo schermo, %4 solo nel PDF")
+                                        .arg(r->titolo)
+                                        .arg(i + 1)
+                                        .arg(soloSchermo)
+                                        .arg(soloPdf)));
+            }
+        };
+        ReportLettere lettera(dati, ReportLettere::Uso::Singola);
+        confronta(lettera.preparaSingola(7));
+        ReportLettere lettere(dati, ReportLettere::Uso::Tutte);
+        confronta(lettere.prepara());
+        // the dossier summary, as "Prospetto" prints it and in the hand-off mode
+        DossierSoggetto ds(dati);
+        ds.apri(7);
+        ReportDossier prospetto(dati);
+        confronta(prospetto.prepara(ds, 7, QString(), ds.confronta(7, 0)));
+        dati.ModalitaS = true;
+        confronta(prospetto.prepara(ds, 7, QStringLiteral("S"), ds.confronta(7, 90)));
     }
 
     void prospettoDelDossier()

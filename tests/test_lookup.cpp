@@ -11,10 +11,13 @@
 #include "frMain.h"
 #include "frParametri.h"
 #include "frRicerca.h"
+#include "frVerifica.h"
+#include "ElencoSoggetti.h"
 #include "UnitaDiProva.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -97,6 +100,119 @@ private Q_SLOTS:
         dati.reset();
         amb.reset();
         QVERIFY(!QGuiApplication::overrideCursor());
+    }
+
+    // --- keys ---------------------------------------------------------------------
+
+    // Enter and Escape as in every Windows dialog, in each dialog of the
+    // program: Enter on a focused push button presses that button and no
+    // other; the default button ("Conferma") takes Enter only when no other
+    // button has the focus; Escape cancels. The look-up closes with OK on
+    // Enter wherever the focus is.
+    void tastiDeiPulsanti()
+    {
+        avvia();
+        QMap<QPushButton*, int> premuti;  // outlives the dialogs, whose buttons count here
+        Query elenco(dati->ADOConnection1, QStringLiteral("ADOQuery1"));
+        ElencoSoggetti::apri(elenco, *dati);
+        TfCercaCom cerca(*dati, immagini.get());
+        TfParametri parametri(*dati, immagini.get());
+        TfRicerca ricerca(*dati, immagini.get());
+        TfDocumenti documenti(*dati);
+        documenti.NumSoggetto = 7;
+        documenti.apriRicerca = [](const QString&, const QString&, const QString&) {};
+        TfVerifica verifica(*dati, elenco);
+        // the buttons that close their dialog are pressed for real; the
+        // others only say they were pressed (theirs are windows of their own)
+        const QStringList chiudono{QStringLiteral("Chiudi"), QStringLiteral("Conferma")};
+        auto mostra = [](QDialog& d) {
+            d.setResult(-1);
+            d.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&d));
+        };
+        for (QDialog* d : std::initializer_list<QDialog*>{&parametri, &ricerca, &documenti, &verifica}) {
+            for (QPushButton* b : d->findChildren<QPushButton*>()) {
+                if (!chiudono.contains(b->text()))
+                    QObject::disconnect(b, &QAbstractButton::clicked, nullptr, nullptr);
+                connect(b, &QAbstractButton::clicked, this, [&premuti, b] { ++premuti[b]; });
+            }
+            for (QPushButton* b : d->findChildren<QPushButton*>()) {
+                mostra(*d);
+                if (!b->isEnabled() || !b->isVisible())
+                    continue;
+                premuti.clear();
+                b->setFocus();
+                QTest::keyClick(b, Qt::Key_Return);
+                const QByteArray dove = (d->windowTitle() + QStringLiteral(": ") + b->text()).toUtf8();
+                // that button once, and no other
+                QVERIFY2(premuti.value(b) == 1 && premuti.size() == 1, dove.constData());
+                if (b->text() == QLatin1String("Chiudi"))
+                    QVERIFY2(d->result() == QDialog::Rejected && !d->isVisible(), dove.constData());
+                else if (b->text() == QLatin1String("Conferma"))
+                    QVERIFY2(d->result() == QDialog::Accepted && !d->isVisible(), dove.constData());
+                else
+                    QVERIFY2(d->isVisible(), dove.constData());
+            }
+            mostra(*d);
+            QTest::keyClick(d, Qt::Key_Escape);
+            QVERIFY2(!d->isVisible() && d->result() == QDialog::Rejected, qPrintable(d->windowTitle()));
+        }
+
+        // the parameters: Enter in a field is "Conferma"; on "Chiudi" it
+        // discards what was typed
+        mostra(parametri);
+        scrivi(parametri.DBEdit11, QStringLiteral("Il Vicesindaco"));
+        parametri.Chiudi->setFocus();
+        QTest::keyClick(parametri.Chiudi, Qt::Key_Enter);
+        QCOMPARE(parametri.result(), int(QDialog::Rejected));
+        rileggiParametri();
+        QCOMPARE(parametro("Firma"), QStringLiteral("Il Sindaco"));
+        mostra(parametri);
+        scrivi(parametri.DBEdit11, QStringLiteral("Il Vicesindaco"));
+        QTest::keyClick(parametri.DBEdit11, Qt::Key_Return);
+        QCOMPARE(parametri.result(), int(QDialog::Accepted));
+        rileggiParametri();
+        QCOMPARE(parametro("Firma"), QStringLiteral("Il Vicesindaco"));
+
+        // the cadastral search has no default button: Enter in a field presses none
+        mostra(ricerca);
+        QTest::keyClick(ricerca.Edit2, Qt::Key_Return);
+        QVERIFY(ricerca.isVisible());
+        ricerca.reject();
+
+        // the look-up: Enter anywhere is OK, Escape is Cancel
+        mostra(cerca);
+        QTest::keyClick(cerca.Edit1, Qt::Key_Return);
+        QCOMPARE(cerca.result(), int(QDialog::Accepted));
+        mostra(cerca);
+        QTest::keyClick(cerca.DBGrid1, Qt::Key_Escape);
+        QCOMPARE(cerca.result(), int(QDialog::Rejected));
+    }
+
+    // A grid's titles look the same, weight and width, whether or not a row
+    // is selected (the dossier's grids and the cadastral search's).
+    void titoliDelleGriglieFermi()
+    {
+        avvia();
+        TfDocumenti documenti(*dati);
+        documenti.NumSoggetto = 7;
+        documenti.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&documenti));
+        TfRicerca ricerca(*dati, immagini.get());
+        ricerca.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&ricerca));
+        QTest::keyClicks(ricerca.Edit2, QStringLiteral("12"));
+        QTest::mouseClick(ricerca.Button1, Qt::LeftButton);
+        for (QTableView* g : {documenti.DBGrid1, documenti.DBGrid2, ricerca.DBGrid1}) {
+            QVERIFY(g->model()->rowCount() > 0);
+            g->clearSelection();
+            g->setCurrentIndex(QModelIndex());
+            const QImage prima = g->horizontalHeader()->grab().toImage();
+            g->selectRow(0);
+            QApplication::processEvents();
+            QVERIFY(g->selectionModel()->hasSelection());
+            QVERIFY2(g->horizontalHeader()->grab().toImage() == prima, qPrintable(g->objectName()));
+        }
     }
 
     // --- the municipality look-up ---------------------------------------------

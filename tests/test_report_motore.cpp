@@ -416,6 +416,22 @@ TEST(Testi, RigheAllineamentiELarghezze)
     EXPECT_EQ(g.riga(g.righe.back()), QStringLiteral("FINE"));
 }
 
+// A text longer than 65,535 characters prints whole: its lines keep their
+// place in it however far in they begin.
+TEST(Testi, TestoOltre65535CaratteriStampatoPerIntero)
+{
+    QString lungo;
+    for (int i = 0; lungo.size() < 70000; ++i)
+        lungo += QStringLiteral("parola%1 ").arg(i);
+    lungo += QStringLiteral("FINE");
+    const TestoPreparato t =
+        unTesto(Elemento::Testo(QStringLiteral("l"), 0, 0, 190, 250, lungo).conCarattere(1).cresce(), 250, true);
+    ASSERT_GT(t.righe.size(), 10);
+    EXPECT_GT(t.righe.back().inizio, 65535u);
+    EXPECT_EQ(t.stampato().replace(QLatin1Char('\n'), QLatin1Char(' ')), lungo);
+    EXPECT_EQ(t.riga(t.righe.back()).right(4), QStringLiteral("FINE"));
+}
+
 TEST(Testi, ArialMisuraComeLiberationSans)
 {
     Carattere arial;
@@ -592,13 +608,37 @@ TEST(Esportazione, ColonneDaiBordiDeiTesti)
     Elemento nascosto = Elemento::Testo(QStringLiteral("n"), 100, 0, 10, 5, QStringLiteral("x"));
     nascosto.visibile = false;
     a.elementi.push_back(nascosto);
-    const std::vector<double> bordi = bordiColonne(m);
+    const std::vector<double> bordi = GrigliaXlsx::daModello(m).bordi;
     ASSERT_EQ(bordi.size(), 4u);
     EXPECT_NEAR(bordi[0], 8, 1e-9);
     EXPECT_NEAR(bordi[1], 70, 1e-9);
     EXPECT_NEAR(bordi[2], 90.05, 1e-9);
     EXPECT_NEAR(bordi[3], 198, 1e-9);  // a box as wide as its text keeps its anchored side
-    EXPECT_EQ(PreparaReport(m, DatiReport()).colonne, bordi);
+    EXPECT_EQ(PreparaReport(m, DatiReport()).griglia.bordi, bordi);
+    EXPECT_TRUE(GrigliaXlsx::daModello(m).colonne.empty()) << "no data band, no table";
+}
+
+// The columns of a table: the text boxes of the first data band, left to
+// right, those stacked one over the other taken as one.
+TEST(Esportazione, ColonneDellaTabellaDallaBandaDati)
+{
+    ModelloReport m;
+    m.pagina.sinistro = 10;
+    Banda& t = m.aggiungi(TipoBanda::IntestazionePagina, QStringLiteral("T"), 5);
+    t.elementi.push_back(Elemento::Testo(QStringLiteral("h"), 0, 0, 100, 5, QStringLiteral("Intestazione")));
+    Banda& d = m.aggiungi(TipoBanda::Dati, QStringLiteral("D"), 10);
+    d.elementi.push_back(Elemento::Testo(QStringLiteral("b"), 40, 0, 30, 5, QStringLiteral("b")));
+    d.elementi.push_back(Elemento::Testo(QStringLiteral("a"), 0, 0, 38, 5, QStringLiteral("a")));
+    d.elementi.push_back(Elemento::Testo(QStringLiteral("a2"), 2, 5, 30, 5, QStringLiteral("sotto a")));
+    d.elementi.push_back(Elemento::Linea(QStringLiteral("l"), 0, 0, 190, 0));
+    Banda& d2 = m.aggiungi(TipoBanda::Dati, QStringLiteral("D2"), 5);
+    d2.elementi.push_back(Elemento::Testo(QStringLiteral("z"), 100, 0, 30, 5, QStringLiteral("z")));
+    const std::vector<ColonnaXlsx> c = GrigliaXlsx::daModello(m).colonne;
+    ASSERT_EQ(c.size(), 2u);
+    EXPECT_NEAR(c[0].sinistra, 10, 1e-9);
+    EXPECT_NEAR(c[0].destra, 48, 1e-9);
+    EXPECT_NEAR(c[1].sinistra, 50, 1e-9);
+    EXPECT_NEAR(c[1].destra, 80, 1e-9);
 }
 
 }  // namespace

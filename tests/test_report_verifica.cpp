@@ -273,6 +273,8 @@ TEST_F(ReportRuolo, TabulatoVuotoEdopoUnNuovoCaricamento)
     EXPECT_TRUE(tutto(t.prepara(adesso)).contains(QStringLiteral("ZANCHI ELSA")));
 }
 
+// The listing as a spreadsheet, read back by openpyxl: values keep their
+// kind, font and background.
 TEST_F(ReportRuolo, TabulatoNelFoglioDiCalcolo)
 {
     ruolo();
@@ -288,13 +290,10 @@ TEST_F(ReportRuolo, TabulatoNelFoglioDiCalcolo)
     EXPECT_EQ(righe.first(), QStringLiteral("fogli 1"));
     // cells by value: kind, value, bold, fill, number format
     QMap<QString, QStringList> celle;  // value -> every cell holding it
-    QMap<QString, int> perRiga;        // row number -> cells with a value
     for (const QString& l : righe) {
         const QStringList c = l.split(QLatin1Char('\t'));
-        if (c.size() == 6 && c[1] != QLatin1String("blank")) {
+        if (c.size() == 6 && c[1] != QLatin1String("blank"))
             celle[c[2]].append(l);
-            perRiga[c[0].mid(c[0].indexOf(QRegularExpression(QStringLiteral("\\d"))))]++;
-        }
     }
     auto cella = [&](const QString& valore) {
         const QStringList c = celle.value(valore).value(0).split(QLatin1Char('\t'));
@@ -319,25 +318,67 @@ TEST_F(ReportRuolo, TabulatoNelFoglioDiCalcolo)
     // the tax code keeps its text, not a number; the "0" set by the script is a number
     EXPECT_EQ(cella(QStringLiteral("01234567890")).value(0), QStringLiteral("str"));
     EXPECT_EQ(cella(QStringLiteral("0")).value(0), QStringLiteral("int"));
-    // each roll row on a row of its own, with its nine printed values at most
-    const QString rossi = celle.value(QStringLiteral("ROSSI MARIO")).value(0).section(QLatin1Char('\t'), 0, 0);
-    EXPECT_EQ(perRiga.value(rossi.mid(rossi.indexOf(QRegularExpression(QStringLiteral("\\d"))))), 8);  // no mark: found
-    // the columns as wide as on the page: the tax code's 31 mm is the widest
-    double massima = 0;
-    QString colonnaMassima;
-    for (const QString& l : righe)
-        if (l.startsWith(QLatin1String("col "))) {
-            const QStringList c = l.split(QLatin1Char(' '));
-            if (c.value(2).toDouble() > massima) {
-                massima = c.value(2).toDouble();
-                colonnaMassima = c.value(1);
-            }
-        }
-    EXPECT_TRUE(rossi.startsWith(QLatin1Char('C')));  // name column
-    EXPECT_EQ(colonnaMassima, QStringLiteral("D"));   // 4-62 mm
 }
 
-// --- the letters ------------------------------------------------------------------------------
+// How a clerk finds the sheet of a listing of several pages: one column for
+// each printed column, the title and the headings once at the top, frozen and
+// filtered, the rows without page headers or footers between them, the
+// totals last, and every value visible at 100 % zoom (measured by an
+// independent reader with the fonts a spreadsheet shows). "Come le pagine"
+// keeps the pages as printed, and readable too.
+TEST_F(ReportRuolo, FoglioDiCalcoloComeUnaTabella)
+{
+    QStringList ruoloLungo;
+    for (int i = 0; i < 130; ++i)
+        ruoloLungo << riga(100 + i, QStringLiteral("DELL'ACQUEDOTTO SAN GIOVANNI"), QStringLiteral("ANNA MARIA %1").arg(i, 3, 10, QLatin1Char('0')),
+                           QStringLiteral("01/01/1980"), QStringLiteral("NRADLL80A01G479Z"), QString::number(900000 + i),
+                           QStringLiteral("VIA LUNGA 1"));
+    carica(ruoloLungo);
+    ReportTabulato t(*dati);
+    const ReportPreparato r = t.prepara(adesso);
+    ASSERT_GE(r.numeroPagine(), 3);
+    auto leggi = [&](int disposizione) {
+        const QString file = amb->dir.filePath(QStringLiteral("tabulato%1.xlsx").arg(disposizione));
+        EsportatoreXlsx().esporta(r, file, TutteLePagine(r), {}, disposizione);
+        return esegui(QStringLiteral(SORVEL_PYTHON), {QStringLiteral(SORVEL_FOGLIO_XLSX), file})
+            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    };
+    const QStringList tabella = leggi(0);
+    const QStringList righe = tabella.filter(QRegularExpression(QStringLiteral("^riga ")));
+    ASSERT_EQ(righe.size(), 1 + 1 + 130 + 1) << tabella.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(tabella.contains(QStringLiteral("congela A3")));
+    EXPECT_TRUE(tabella.contains(QStringLiteral("filtro A2:I132")));
+    EXPECT_TRUE(tabella.contains(QStringLiteral("unite A1:I1")));
+    EXPECT_EQ(tabella.filter(QStringLiteral("stretta ")), QStringList{});
+    EXPECT_EQ(righe[0].split(QLatin1Char('\t')).value(1), QStringLiteral("Tabulato di controllo dati metrici"));
+    EXPECT_EQ(righe[1].split(QLatin1Char('\t')).mid(1),
+              (QStringList{QStringLiteral("Denominazione"), QString(), QStringLiteral("Data nascita"),
+                           QStringLiteral("Codice fiscale"), QStringLiteral("Superficie catastale (calcolata)"),
+                           QStringLiteral("Superficie dichiarata (a ruolo)"), QStringLiteral("Differenza"),
+                           QStringLiteral("Superficie di riferimento (80%)"), QStringLiteral("Maggiore superficie accertabile")}));
+    // one roll row a sheet row, in the listing's order, the mark in its own column
+    for (int i = 0; i < 130; ++i) {
+        const QStringList c = righe[2 + i].split(QLatin1Char('\t'));
+        EXPECT_EQ(c.value(1), QStringLiteral("*")) << i;
+        EXPECT_EQ(c.value(2), QStringLiteral("DELL'ACQUEDOTTO SAN GIOVANNI ANNA MARIA %1").arg(i, 3, 10, QLatin1Char('0')));
+        EXPECT_EQ(c.value(3), QStringLiteral("01/01/1980"));
+        EXPECT_EQ(c.value(6), QString::number(900000 + i));
+        EXPECT_EQ(c.value(9), QStringLiteral("0"));
+    }
+    const QStringList totali = righe.last().split(QLatin1Char('\t'));
+    EXPECT_EQ(totali.value(1), QStringLiteral("*"));
+    EXPECT_EQ(totali.value(2), QStringLiteral("Soggetto non trovato nei dati catastali"));
+    EXPECT_EQ(totali.value(6), QStringLiteral("TOTALI:"));
+    EXPECT_EQ(totali.value(7), QStringLiteral("0"));  // nobody found: no difference
+    EXPECT_EQ(totali.value(9), QStringLiteral("0"));
+
+    const QStringList pagine = leggi(1);
+    EXPECT_EQ(pagine.filter(QStringLiteral("stretta ")), QStringList{});
+    EXPECT_EQ(pagine.filter(QStringLiteral("\tTabulato di controllo dati metrici")).size(), 1);
+    EXPECT_EQ(pagine.filter(QStringLiteral("\tDenominazione")).size(), r.numeroPagine()) << "the headings on every page";
+    EXPECT_EQ(pagine.filter(QStringLiteral("Pag. ")).size(), r.numeroPagine());
+    EXPECT_EQ(pagine.filter(QStringLiteral("DELL'ACQUEDOTTO SAN GIOVANNI ANNA MARIA")).size(), 130);
+}
 
 TEST_F(ReportRuolo, ChiRiceveUnaLettera)
 {
@@ -592,6 +633,120 @@ TEST_F(ReportRuolo, UnFilePerLettera)
     const std::vector<ReportLettere::Lettera> due{{1, 5, QStringLiteral("NERI LUCA")}, {2, 5, QStringLiteral("NERI LUCA")}};
     EXPECT_EQ(LettereDivise::salva(l.prepara(adesso), due, perPagina), 2);
     EXPECT_TRUE(QFile::exists(QDir(perPagina).filePath(QStringLiteral("5-NERI LUCA (2).pdf"))));
+}
+
+// A taxpayer on two roll rows with a positive greater assessable surface:
+// a letter for each row, each with its units once and that row's address
+// and figures, a file of its own each. An address of 50 characters wraps,
+// smaller, in its box: every word of it is printed.
+TEST_F(ReportRuolo, UnaLetteraPerRigaDelRuolo)
+{
+    const QString lunga = QStringLiteral("VIA DELL'ACQUEDOTTO DI SAN GIOVANNI BATTISTA 12345");  // 50 characters
+    ASSERT_EQ(lunga.size(), 50);
+    carica({riga(1, QStringLiteral("ROSSI"), QStringLiteral("MARIO"), QStringLiteral("01/02/1950"),
+                 QStringLiteral("RSSMRA50B01G479X"), QStringLiteral("70"), QStringLiteral("VIA GARIBALDI 3")),
+            riga(9, QStringLiteral("ROSSI"), QStringLiteral("MARIO"), QStringLiteral("01/02/1950"),
+                 QStringLiteral("RSSMRA50B01G479X"), QStringLiteral("20"), lunga)});
+    ReportLettere l(*dati, ReportLettere::Uso::Tutte);
+    const QString cartella = amb->dir.filePath(QStringLiteral("pec"));
+    const QString pdf = amb->dir.filePath(QStringLiteral("lettere.pdf"));
+    {
+        ScrittorePdf scrittore(pdf);
+        LettereDivise d(cartella, l.lettere());
+        EXPECT_EQ(l.prepara(
+                      [&](const ReportPreparato& r, const PaginaPreparata& p, int n) {
+                          scrittore.pagina(r, p);
+                          d.pagina(r, p, n);
+                      },
+                      adesso),
+                  2);
+        scrittore.chiudi();
+        d.chiudi();
+    }
+    QStringList chi;
+    for (const auto& x : l.lettere())
+        chi.append(QStringLiteral("%1 %2 p%3").arg(x.contribuente.toString(), x.denominazione).arg(x.pagina));
+    EXPECT_EQ(chi, (QStringList{QStringLiteral("1 ROSSI MARIO p1"), QStringLiteral("9 ROSSI MARIO p2")}));
+    const QStringList file = QDir(cartella).entryList(QDir::Files, QDir::Name);
+    ASSERT_EQ(file, (QStringList{QStringLiteral("1-ROSSI MARIO.pdf"), QStringLiteral("9-ROSSI MARIO.pdf")}));
+
+    // the batch's pages and the two files, read back as laid out
+    auto comeStampato = [](const QString& f) {
+        return esegui(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), f, QStringLiteral("-")});
+    };
+    const QStringList pagine = comeStampato(pdf).split(QLatin1Char('\f'));
+    ASSERT_GE(pagine.size(), 2);
+    const QStringList lettere{pagine[0].simplified(), pagine[1].simplified()};
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(lettere[i], comeStampato(QDir(cartella).filePath(file[i])).simplified());
+    // 62 + 62 m²: reference 99; declared 70 and 20: assessable 29 and 79
+    const struct {
+        const char* indirizzo;
+        const char* ruolo;
+        const char* accertabile;
+    } attese[] = {{"VIA GARIBALDI 3", "70", "29"}, {"VIA DELL'ACQUEDOTTO DI SAN GIOVANNI BATTISTA 12345", "20", "79"}};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const QString& t = lettere[i];
+        // each unit once: its line with the surface and its 80 %
+        EXPECT_EQ(t.count(QRegularExpression(QStringLiteral("VIA GIOACCHINO ROSSINI 12 62 50"))), 1) << t.toStdString();
+        EXPECT_EQ(t.count(QRegularExpression(QStringLiteral("VIA GIOACCHINO ROSSINI 62 50"))), 1) << t.toStdString();
+        for (const QString& parola : QString::fromUtf8(attese[i].indirizzo).split(QLatin1Char(' ')))
+            EXPECT_TRUE(t.contains(parola)) << parola.toStdString() << " in " << t.toStdString();
+        EXPECT_TRUE(t.contains(QStringLiteral("Superficie dichiarata (a ruolo): %1").arg(QLatin1String(attese[i].ruolo))))
+            << t.toStdString();
+        EXPECT_TRUE(t.contains(QStringLiteral("Maggiore superficie accertabile: %1").arg(QLatin1String(attese[i].accertabile))))
+            << t.toStdString();
+    }
+    EXPECT_FALSE(lettere[0].contains(QStringLiteral("ACQUEDOTTO")));
+    EXPECT_FALSE(lettere[1].contains(QStringLiteral("GARIBALDI")));
+
+    // the dossier's single letter: the first of the two rows, each unit once
+    ReportLettere singola(*dati, ReportLettere::Uso::Singola);
+    const QString una = tutto(singola.preparaSingola(7, adesso));
+    EXPECT_EQ(una.count(QStringLiteral("VIA GIOACCHINO ROSSINI 12")), 1) << una.toStdString();
+    EXPECT_EQ(una.count(QStringLiteral("VIA GIOACCHINO ROSSINI ")), 2) << una.toStdString();
+    EXPECT_TRUE(una.contains(QStringLiteral("VIA GARIBALDI 3"))) << una.toStdString();
+    EXPECT_TRUE(una.contains(QStringLiteral("Maggiore superficie accertabile: 29"))) << una.toStdString();
+}
+
+// Long names and addresses in the letter's boxes: wrapped at blanks, a
+// smaller font only when the lines do not fit the box, never a character lost.
+TEST_F(ReportRuolo, NomiEIndirizziLunghiNonSonoTagliati)
+{
+    const QString cognome = QStringLiteral("DELL'ACQUEDOTTO SAN GIOVANNI");
+    const QString nome = QStringLiteral("MARIA ADDOLORATA ASSUNTA");
+    amb->soggetto(QStringLiteral("G479"), 30, 77, cognome, nome, QStringLiteral("DLLMRA60A41G479Q"), QStringLiteral("1960-01-01"));
+    amb->sql(QStringLiteral("INSERT INTO tUnImm1 (Codice, Sezione, Immobile, Progressivo, Superficie) VALUES ('G479', '', 30, 1, 100);"
+                            "INSERT INTO tUnImm3 (Codice, Sezione, Immobile, Progressivo, ProgrRec, Toponimo, Denominazione, Civico1) "
+                            "VALUES ('G479', '', 30, 1, 1, 'CIRCONVALLAZIONE', 'DELLA VECCHIA STRADA DEI MULINI DI SAN BARTOLOMEO', '1')"));
+    apri();
+    carica({riga(1, cognome, nome, QStringLiteral("01/01/1960"), QString(), QStringLiteral("1"),
+                 QStringLiteral("VIA DELL'ACQUEDOTTO DI SAN GIOVANNI BATTISTA 12345"))});
+    ReportLettere l(*dati, ReportLettere::Uso::Tutte);
+    const ReportPreparato r = l.prepara(adesso);
+    ASSERT_EQ(r.numeroPagine(), 1);
+    const TestoPreparato *indirizzo = nullptr, *destinatario = nullptr, *unita = nullptr;
+    for (const Primitiva& x : r.pagine[0].primitive)
+        if (const auto* t = std::get_if<TestoPreparato>(&x)) {
+            if (t->testo.startsWith(QLatin1String("VIA DELL'ACQUEDOTTO")))
+                indirizzo = t;
+            if (t->testo.startsWith(cognome))
+                destinatario = t;
+            if (t->testo.startsWith(QLatin1String("CIRCONVALLAZIONE")))
+                unita = t;
+        }
+    ASSERT_TRUE(indirizzo && destinatario && unita);
+    EXPECT_EQ(unita->testo, QStringLiteral("CIRCONVALLAZIONE DELLA VECCHIA STRADA DEI MULINI DI SAN BARTOLOMEO 1"));
+    for (const TestoPreparato* t : {indirizzo, destinatario, unita}) {
+        SCOPED_TRACE(t->testo.toStdString());
+        // every word printed, none cut, inside the box, smaller than 10 points but readable
+        EXPECT_EQ(t->stampato().simplified(), t->testo.simplified());
+        EXPECT_LT(r.caratteri[t->carattere].punti, 10);
+        EXPECT_GE(r.caratteri[t->carattere].punti, 5);
+        for (const TestoPreparato::Riga& riga : t->righe)
+            EXPECT_LE(riga.linea, t->riquadro.bottom() + 0.01);
+    }
 }
 
 TEST(NomeFileLettera, CaratteriNonAmmessi)

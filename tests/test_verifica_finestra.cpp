@@ -18,6 +18,11 @@
 #include "frVerifica.h"
 
 #include <QAction>
+#include <QToolBar>
+#include <QToolButton>
+#include <QWidgetAction>
+#include <QLineEdit>
+#include <QSpinBox>
 #include <QFileInfo>
 #include <QProgressBar>
 #include <QTableView>
@@ -88,6 +93,30 @@ class TestVerificaFinestra : public QObject {
 
     // Runs `fai` on the next preview once it is shown modally, then closes
     // it; returns the texts of its pages joined, or "<nessuna anteprima>".
+    // The preview's bar at the window's first size, with the letters' own
+    // button: every action a button in view (none in the "»" menu), with its
+    // picture and its key.
+    static void barraIntera(AnteprimaReport* a)
+    {
+        QApplication::processEvents();
+        const auto* estensione = a->barra->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
+        QVERIFY(!estensione || !estensione->isVisible());
+        int pulsanti = 0;
+        for (QAction* x : a->barra->actions()) {
+            if (x->isSeparator() || qobject_cast<QWidgetAction*>(x))
+                continue;
+            QWidget* b = a->barra->widgetForAction(x);
+            QVERIFY2(b && b->isVisible() && a->barra->rect().contains(b->geometry()), qPrintable(x->text()));
+            QVERIFY2(!x->icon().isNull(), qPrintable(x->text()));
+            QVERIFY2(!x->shortcut().isEmpty(), qPrintable(x->text()));
+            QVERIFY2(x->toolTip().contains(x->shortcut().toString(QKeySequence::NativeText)), qPrintable(x->toolTip()));
+            ++pulsanti;
+        }
+        QCOMPARE(pulsanti, 14);  // print, PDF, export, letters, four of zoom, four of pages, find, close
+        for (QWidget* w : {static_cast<QWidget*>(a->TestoRicerca), static_cast<QWidget*>(a->NumeroPagina)})
+            QVERIFY(w->isVisible() && a->barra->rect().contains(w->geometry()));
+    }
+
     QString conAnteprima(const std::function<void()>& apri, const std::function<void(AnteprimaReport*)>& fai = {})
     {
         QString testo = QStringLiteral("<nessuna anteprima>");
@@ -298,7 +327,7 @@ private Q_SLOTS:
         conAnteprima([&] { w->Stampa1->trigger(); }, [&](AnteprimaReport* a) {
             nome = a->Esporta ? a->Esporta->toolTip() : QString();
         });
-        QCOMPARE(nome, QStringLiteral("Esporta il report: Foglio di calcolo Excel"));
+        QCOMPARE(nome, QStringLiteral("Esporta il report: Foglio di calcolo Excel (Ctrl+E)"));
         QVERIFY(Messaggi::mostrati().isEmpty());
     }
 
@@ -317,6 +346,7 @@ private Q_SLOTS:
                                                auto* salva = a->findChild<QAction*>(QStringLiteral("SalvaLettere"));
                                                QVERIFY(salva && salva->isEnabled());
                                                QCOMPARE(salva->text(), QStringLiteral("Salva una lettera per contribuente..."));
+                                               barraIntera(a);
                                                salva->trigger();
                                            });
             QVERIFY2(t.contains(QStringLiteral("ROSSI MARIO")) && !t.contains(QStringLiteral("BIANCHI ANNA")), qPrintable(t));

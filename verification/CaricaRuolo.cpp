@@ -78,7 +78,6 @@ RisultatoRuolo CaricaRuolo(TdTabelle& d, Query& elenco, const QString& file, Ava
 
     Tabella& t = d.tRsuTot;
     const Colonne col(t);
-    const QString codice = d.codiceGestione();
     const int soggetto = elenco.aperto() ? elenco.indiceCampo(u"Soggetto") : -1;
 
     // Reopened without reading: the rows appended below are not kept in
@@ -87,6 +86,8 @@ RisultatoRuolo CaricaRuolo(TdTabelle& d, Query& elenco, const QString& file, Ava
     t.apri();
     FineCaricamento fine{d, elenco, avanzamento, std::nullopt};
     Transazione tr(d.connessione());
+    // every owner's cadastral surface at once, in the transaction's view
+    const TotaliSoggetti totali(d, d.codiceGestione());
     d.qGeneric.chiudi();
     d.qGeneric.sql = {QStringLiteral("DELETE FROM tRsuTot")};
     d.qGeneric.eseguiSql();
@@ -117,8 +118,8 @@ RisultatoRuolo CaricaRuolo(TdTabelle& d, Query& elenco, const QString& file, Ava
             t.impostaTesto(col.presente, QStringLiteral("*"));
             if (soggetto >= 0 && CercaContribuente(elenco, riga.nomeRicerca(), t.valore(col.nData), riga.codFisc)) {
                 const QVariant ruolo = t.valore(col.ruolo);
-                const Confronto c = ConfrontoSuperfici(d, codice, elenco.valore(soggetto).toLongLong(),
-                                                       ruolo.isNull() ? 0 : qint32(ruolo.toLongLong()));
+                const Confronto c = totali.confronta(elenco.valore(soggetto).toLongLong(),
+                                                     ruolo.isNull() ? 0 : qint32(ruolo.toLongLong()));
                 t.impostaTesto(col.superficie, c.totaleTesto);
                 t.impostaValore(col.differenza, c.differenza);
                 t.impostaValore(col.dichiarabile, c.dichiarabile);

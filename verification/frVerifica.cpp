@@ -8,6 +8,7 @@
 #include "Finestre.h"
 #include "Messaggi.h"
 #include "Percorsi.h"
+#include "dmImmagini.h"
 #include "dmTabelle.h"
 #include "PulsanteFigura.h"
 #include "RegistroEsportatori.h"
@@ -87,6 +88,8 @@ void TfVerifica::disponi()
     setTabOrder(BitBtn1, BitBtn2);
     setTabOrder(BitBtn2, BitBtn3);
     setTabOrder(BitBtn3, BitBtn4);
+    // no default button: Enter presses the focused button; Escape is "Chiudi"
+    Finestre::tastiDeiPulsanti(this);
 
     ProgressBar1 = new QProgressBar(this);
     ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
@@ -154,9 +157,12 @@ void TfVerifica::BitBtn4Click()
     AnteprimaReport a(r, this);
     a.protetti = dati_.fileProtetti();
     // one PDF file per letter, for digital notification
-    auto* salva = new QAction(QStringLiteral("Salva una lettera per contribuente..."), &a);
+    auto* salva = new QAction(TdImmagini::immagine(QStringLiteral("lettera")),
+                              QStringLiteral("Salva una lettera per contribuente..."), &a);
     salva->setObjectName(QStringLiteral("SalvaLettere"));
-    salva->setToolTip(QStringLiteral("Salva ogni lettera in un file PDF a sé, per la notifica via PEC"));
+    salva->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    salva->setToolTip(QStringLiteral("Salva ogni lettera in un file PDF a sé, per la notifica via PEC (%1)")
+                          .arg(salva->shortcut().toString(QKeySequence::NativeText)));
     salva->setEnabled(!lettere.empty());
     a.barra->insertAction(a.barra->actions().value(2), salva);
     connect(salva, &QAction::triggered, &a, [this, &a, r, &lettere] {

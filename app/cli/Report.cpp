@@ -129,7 +129,7 @@ int listing(const QStringList& arg)
     ScrittorePdf scrittore(pdf);
     std::unique_ptr<FoglioXlsx> foglio;
     if (!xlsx.isEmpty())
-        foglio = std::make_unique<FoglioXlsx>(xlsx, bordiColonne(ReportTabulato::frxReport1()));
+        foglio = std::make_unique<FoglioXlsx>(xlsx);
     Istantanea vista(d.connessione());
     ReportTabulato tabulato(d);
     const int n = tabulato.prepara([&](const ReportPreparato& r, const PaginaPreparata& p, int) {

@@ -20,6 +20,7 @@
 #include <QPolygonF>
 #include <QStringList>
 #include <QTextStream>
+#include <QTransform>
 
 #include <cmath>
 #include <functional>
@@ -514,6 +515,65 @@ void disegnaLettera(QPainter &p)
 
 // Le tre immagini di un pulsante: normale, disabilitata (grigia e sbiadita)
 // e premuta (piu' scura e spostata di un punto in basso a destra).
+// --- L'anteprima dei report ---------------------------------------------------
+
+// Lente di ingrandimento con un segno dentro il vetro (+, - o nessuno).
+void lente(QPainter &p, char segno)
+{
+    const QPointF centro(13, 13);
+    const qreal raggio = 9;
+    QPen manico(colore::legnoScuro, 5.5);
+    manico.setCapStyle(Qt::RoundCap);
+    p.setPen(manico);
+    p.drawLine(QPointF(20.5, 20.5), QPointF(27.5, 27.5));
+    p.setPen(tratto(colore::grigioScuro, 2.6));
+    p.setBrush(colore::carta);
+    p.drawEllipse(centro, raggio, raggio);
+    QPen segnoPen(colore::blu, 3.0);
+    segnoPen.setCapStyle(Qt::FlatCap);
+    p.setPen(segnoPen);
+    if (segno == '+' || segno == '-')
+        p.drawLine(QPointF(centro.x() - 5, centro.y()), QPointF(centro.x() + 5, centro.y()));
+    if (segno == '+')
+        p.drawLine(QPointF(centro.x(), centro.y() - 5), QPointF(centro.x(), centro.y() + 5));
+}
+
+void disegnaZoomPiu(QPainter &p) { lente(p, '+'); }
+void disegnaZoomMeno(QPainter &p) { lente(p, '-'); }
+
+// La pagina larga quanto la finestra: frecce ai due lati.
+void disegnaLarghezza(QPainter &p)
+{
+    foglio(p, QRectF(8.5, 3.5, 15, 25), 4);
+    righeTesto(p, 11, 21, 11, 3, 4);
+    p.setPen(tratto(colore::verdeScuro, 1.0));
+    p.setBrush(colore::verde);
+    p.drawPolygon(frecciaDestra(16, 24.5, 31, 1.6, 4.5, 4.5));
+    QTransform specchio;
+    specchio.translate(32, 0);
+    specchio.scale(-1, 1);
+    p.drawPolygon(specchio.map(frecciaDestra(16, 24.5, 31, 1.6, 4.5, 4.5)));
+}
+
+// La pagina intera nella finestra: un riquadro attorno al foglio.
+void disegnaPaginaIntera(QPainter &p)
+{
+    p.setPen(tratto(colore::grigio, 1.2));
+    p.setBrush(colore::grigioChiaro);
+    p.drawRoundedRect(QRectF(2.5, 2.5, 27, 27), 2, 2);
+    foglio(p, QRectF(9.5, 5.5, 13, 21), 3.5);
+    righeTesto(p, 12, 20, 11, 3, 4);
+}
+
+// Il foglio di calcolo: una tabella e una freccia che ne esce.
+void disegnaEsporta(QPainter &p)
+{
+    tabella(p, QRectF(1.5, 7.5, 21, 20), 4, 3);
+    p.setPen(tratto(colore::verdeScuro, 1.0));
+    p.setBrush(colore::verde);
+    p.drawPolygon(frecciaDestra(8, 17, 31, 2.2, 5.5, 6));
+}
+
 QImage disabilitata(const QImage &img)
 {
     QImage out = img.convertToFormat(QImage::Format_ARGB32);
@@ -637,6 +697,11 @@ int main(int argc, char *argv[])
         {"uscita.png", disegnaUscita},
         {"prospetto.png", disegnaProspetto},
         {"lettera.png", disegnaLettera},
+        {"zoom_piu.png", disegnaZoomPiu},
+        {"zoom_meno.png", disegnaZoomMeno},
+        {"larghezza.png", disegnaLarghezza},
+        {"pagina_intera.png", disegnaPaginaIntera},
+        {"esporta.png", disegnaEsporta},
     };
 
     std::vector<QImage> disegnate;

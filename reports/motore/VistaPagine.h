@@ -29,6 +29,9 @@ public:
     // a negative page clears it.
     void evidenzia(int pagina, const QRectF& riquadro);
 
+    // Where page `indice` shows in the viewport, in its pixels.
+    QRectF rettangoloSulloSchermo(int indice) const;
+
     // Pages painted by the last paint and in all.
     int pagineDipinteUltima() const { return dipinteUltima_; }
     qint64 pagineDipinteTotale() const { return dipinteTotale_; }

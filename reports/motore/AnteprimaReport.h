@@ -65,7 +65,8 @@ public:
     std::function<QString()> chiediFilePdf;
     struct SceltaEsportazione {
         QString file;
-        QList<int> pagine;  // from 1, ascending
+        QList<int> pagine;     // from 1, ascending
+        int disposizione = 0;  // one of the export's layouts
     };
     std::function<SceltaEsportazione(const Esportatore&)> chiediEsportazione;
 

@@ -3,6 +3,7 @@
 // millimetres from the page's top-left corner, and nothing else. Renderers
 // (screen, printer, PDF, text dump, spreadsheet) read only this.
 
+#include "GrigliaXlsx.h"
 #include "Stile.h"
 
 #include <QImage>
@@ -19,7 +20,7 @@ struct TestoPreparato {
 
     // One printed line: a part of `testo`, its start and baseline on the page.
     struct Riga {
-        quint16 inizio = 0, lunghezza = 0;
+        quint32 inizio = 0, lunghezza = 0;
         float x = 0, linea = 0;      // left end and baseline, mm on the page
         float giustifica = 0;        // > 0: stretched to this width (justified)
     };
@@ -33,6 +34,10 @@ struct TestoPreparato {
     QRgb colore = nero;
     QRgb sfondo = nessunColore;
     double numero = 0;  // the value of a Numero; of a Data, its Julian day
+    // The band that printed it, and which printing of a band: the texts of
+    // one printing make one row of a spreadsheet laid out as a table.
+    TipoBanda banda = TipoBanda::Dati;
+    quint32 stampaBanda = 0;
 
     QStringView riga(const Riga& r) const { return QStringView(testo).mid(r.inizio, r.lunghezza); }
     // The printed lines joined by line feeds.
@@ -69,9 +74,8 @@ struct ReportPreparato {
     double larghezza = 210, altezza = 297;  // page size in mm, as it prints
     std::vector<Carattere> caratteri;
     std::vector<PaginaPreparata> pagine;
-    // The edges of the template's text boxes, mm from the page's left side:
-    // the columns a spreadsheet export lays the cells on.
-    std::vector<double> colonne;
+    // Where a spreadsheet export lays the texts (from the template).
+    GrigliaXlsx griglia;
 
     int numeroPagine() const { return int(pagine.size()); }
     quint16 indiceCarattere(const Carattere& c);

@@ -22,6 +22,7 @@
 #include <QPrinter>
 #include <QProgressDialog>
 #include <QRadioButton>
+#include <QGroupBox>
 #include <QScreen>
 #include <QSpinBox>
 #include <QStyle>
@@ -34,10 +35,11 @@ namespace {
 const double gradini[] = {0.25, 0.5, 0.75, 1.0, 1.25, 1.5, 2.0, 3.0, 4.0};
 
 // The export's page choice, before its file: all pages, the current one, or
-// pages written as "1-3,5".
+// pages written as "1-3,5"; and its layout, when it has several.
 class DialogoPagine : public QDialog {
 public:
-    DialogoPagine(QWidget* padre, const QString& titolo, int pagine, int corrente) : QDialog(padre)
+    DialogoPagine(QWidget* padre, const QString& titolo, int pagine, int corrente, const QStringList& disposizioni = {})
+        : QDialog(padre)
     {
         setWindowTitle(titolo);
         auto* g = new QGridLayout(this);
@@ -54,6 +56,18 @@ public:
         g->addWidget(new QLabel(QStringLiteral("Numeri di pagina e intervalli separati da virgole, ad esempio 1-3,5"), this),
                      3, 0, 1, 2);
         connect(testo_, &QLineEdit::textEdited, this, [this] { scelte_->setChecked(true); });
+        if (!disposizioni.isEmpty()) {
+            auto* gruppo = new QGroupBox(QStringLiteral("Disposizione"), this);
+            auto* v = new QVBoxLayout(gruppo);
+            for (const QString& d : disposizioni) {
+                auto* b = new QRadioButton(d, gruppo);
+                b->setObjectName(QStringLiteral("Disposizione%1").arg(disposizioni_.size()));
+                b->setChecked(disposizioni_.isEmpty());
+                v->addWidget(b);
+                disposizioni_.append(b);
+            }
+            g->addWidget(gruppo, 4, 0, 1, 2);
+        }
         auto* pulsanti = new QDialogButtonBox(this);
         pulsanti->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
         pulsanti->addButton(QStringLiteral("Annulla"), QDialogButtonBox::RejectRole);
@@ -70,9 +84,16 @@ public:
             accept();
         });
         connect(pulsanti, &QDialogButtonBox::rejected, this, &QDialog::reject);
-        g->addWidget(pulsanti, 4, 0, 1, 2);
+        g->addWidget(pulsanti, 5, 0, 1, 2);
         pagine_ = pagine;
         pagina_ = corrente + 1;
+    }
+    int disposizione() const
+    {
+        for (qsizetype i = 0; i < disposizioni_.size(); ++i)
+            if (disposizioni_[i]->isChecked())
+                return int(i);
+        return 0;
     }
     QList<int> scelta() const
     {
@@ -88,6 +109,7 @@ public:
 
 private:
     QRadioButton *tutte_, *corrente_, *scelte_;
+    QList<QRadioButton*> disposizioni_;
     QLineEdit* testo_;
     int pagine_ = 1, pagina_ = 1;
 };
@@ -104,7 +126,8 @@ AnteprimaReport::AnteprimaReport(std::shared_ptr<const ReportPreparato> r, QWidg
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(0);
     barra = new QToolBar(this);
-    barra->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    barra->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    barra->setIconSize(QSize(24, 24));
     l->addWidget(barra);
     vista = new VistaPagine(this);
     l->addWidget(vista, 1);
@@ -135,14 +158,15 @@ AnteprimaReport::AnteprimaReport(std::shared_ptr<const ReportPreparato> r, QWidg
                                             QStringLiteral("Documento PDF (*.pdf)"));
     };
     chiediEsportazione = [this](const Esportatore& e) -> SceltaEsportazione {
-        DialogoPagine d(this, QStringLiteral("Esporta - ") + e.nome(), report_->numeroPagine(), paginaCorrente());
+        DialogoPagine d(this, QStringLiteral("Esporta - ") + e.nome(), report_->numeroPagine(), paginaCorrente(),
+                        e.disposizioni());
         if (d.exec() != QDialog::Accepted)
             return {};
         const QString file = QFileDialog::getSaveFileName(this, QStringLiteral("Esporta - ") + e.nome(), report_->titolo,
                                                           e.filtroFile());
         if (file.isEmpty())
             return {};
-        return {file, d.scelta()};
+        return {file, d.scelta(), d.disposizione()};
     };
 }
 
@@ -156,13 +180,14 @@ void AnteprimaReport::mostra(QWidget* padre, ReportPreparato r, QList<FileProtet
 void AnteprimaReport::creaAzioni()
 {
     QStyle* st = style();
-    auto azione = [this](const QString& testo, const QString& suggerimento, const QIcon& icona = {},
-                         const QKeySequence& tasto = {}) {
+    // Every button shows its picture only, so that the bar fits the window;
+    // its hint says what it does and its key.
+    auto azione = [this](const QString& testo, const QString& suggerimento, const QIcon& icona,
+                         const QKeySequence& tasto) {
         auto* a = new QAction(icona, testo, this);
-        a->setToolTip(suggerimento);
+        a->setShortcut(tasto);
+        a->setToolTip(QStringLiteral("%1 (%2)").arg(suggerimento, tasto.toString(QKeySequence::NativeText)));
         a->setStatusTip(suggerimento);
-        if (!tasto.isEmpty())
-            a->setShortcut(tasto);
         barra->addAction(a);
         return a;
     };
@@ -174,10 +199,12 @@ void AnteprimaReport::creaAzioni()
     connect(SalvaPdf, &QAction::triggered, this, &AnteprimaReport::salvaPdf);
     const auto esportatori = RegistroEsportatori::elenco();
     if (!esportatori.isEmpty()) {
-        Esporta = azione(QStringLiteral("Esporta"), QStringLiteral("Esporta il report"));
+        Esporta = azione(QStringLiteral("Esporta"), QStringLiteral("Esporta il report"),
+                         TdImmagini::immagine(QStringLiteral("esporta")), QKeySequence(Qt::CTRL | Qt::Key_E));
         if (esportatori.size() == 1) {
             auto e = esportatori.first();
-            Esporta->setToolTip(QStringLiteral("Esporta il report: ") + e->nome());
+            Esporta->setToolTip(QStringLiteral("Esporta il report: %1 (%2)")
+                                    .arg(e->nome(), Esporta->shortcut().toString(QKeySequence::NativeText)));
             connect(Esporta, &QAction::triggered, this, [this, e] { esporta(*e); });
         } else {
             auto* menu = new QMenu(this);
@@ -188,14 +215,18 @@ void AnteprimaReport::creaAzioni()
         }
     }
     barra->addSeparator();
-    ZoomMeno = azione(QStringLiteral("Riduci"), QStringLiteral("Riduci lo zoom"), QIcon(), QKeySequence::ZoomOut);
+    ZoomMeno = azione(QStringLiteral("Riduci"), QStringLiteral("Riduci lo zoom"),
+                      TdImmagini::immagine(QStringLiteral("zoom_meno")), QKeySequence::ZoomOut);
     Zoom = new QLabel(this);
-    Zoom->setMinimumWidth(44);
+    Zoom->setMinimumWidth(40);
     Zoom->setAlignment(Qt::AlignCenter);
     barra->addWidget(Zoom);
-    ZoomPiu = azione(QStringLiteral("Ingrandisci"), QStringLiteral("Aumenta lo zoom"), QIcon(), QKeySequence::ZoomIn);
-    LarghezzaPagina = azione(QStringLiteral("Larghezza"), QStringLiteral("Adatta la pagina alla larghezza della finestra"));
-    PaginaIntera = azione(QStringLiteral("Intera"), QStringLiteral("Mostra la pagina intera"));
+    ZoomPiu = azione(QStringLiteral("Ingrandisci"), QStringLiteral("Aumenta lo zoom"),
+                     TdImmagini::immagine(QStringLiteral("zoom_piu")), QKeySequence::ZoomIn);
+    LarghezzaPagina = azione(QStringLiteral("Larghezza"), QStringLiteral("Adatta la pagina alla larghezza della finestra"),
+                             TdImmagini::immagine(QStringLiteral("larghezza")), QKeySequence(Qt::CTRL | Qt::Key_1));
+    PaginaIntera = azione(QStringLiteral("Intera"), QStringLiteral("Mostra la pagina intera"),
+                          TdImmagini::immagine(QStringLiteral("pagina_intera")), QKeySequence(Qt::CTRL | Qt::Key_2));
     connect(ZoomPiu, &QAction::triggered, this, [this] {
         for (double g : gradini)
             if (g > vista->zoom() + 1e-6)
@@ -224,10 +255,6 @@ void AnteprimaReport::creaAzioni()
                               st->standardIcon(QStyle::SP_MediaSeekForward), QKeySequence(Qt::Key_PageDown));
     UltimaPagina = azione(QStringLiteral("Ultima"), QStringLiteral("Ultima pagina"), st->standardIcon(QStyle::SP_MediaSkipForward),
                           QKeySequence(Qt::CTRL | Qt::Key_End));
-    // the navigation buttons show their pictures only; their hints say the rest
-    for (QAction* a : {PrimaPagina, PaginaPrecedente, PaginaSuccessiva, UltimaPagina})
-        if (auto* b = qobject_cast<QToolButton*>(barra->widgetForAction(a)))
-            b->setToolButtonStyle(Qt::ToolButtonIconOnly);
     connect(PrimaPagina, &QAction::triggered, this, [this] { vista->vaiAPagina(0); });
     connect(PaginaPrecedente, &QAction::triggered, this, [this] { vista->vaiAPagina(paginaCorrente() - 1); });
     connect(PaginaSuccessiva, &QAction::triggered, this, [this] { vista->vaiAPagina(paginaCorrente() + 1); });
@@ -241,10 +268,10 @@ void AnteprimaReport::creaAzioni()
     TestoRicerca->setPlaceholderText(QStringLiteral("Testo da cercare"));
     TestoRicerca->setToolTip(QStringLiteral("Trova testo"));
     TestoRicerca->setClearButtonEnabled(true);
-    TestoRicerca->setMaximumWidth(150);
+    TestoRicerca->setMaximumWidth(130);
     barra->addWidget(TestoRicerca);
-    TrovaSuccessivo = azione(QStringLiteral("Trova"), QStringLiteral("Trova il testo (successivo: F3)"),
-                             st->standardIcon(QStyle::SP_FileDialogContentsView), QKeySequence(Qt::Key_F3));
+    TrovaSuccessivo = azione(QStringLiteral("Trova"), QStringLiteral("Trova il testo, poi il successivo; Ctrl+F per scriverlo"),
+                             TdImmagini::immagine(QStringLiteral("05_cerca")), QKeySequence(Qt::Key_F3));
     connect(TrovaSuccessivo, &QAction::triggered, this, [this] {
         if (!TestoRicerca->text().isEmpty() && !trova())
             Messaggi::mostra(this, Messaggi::Tipo::Informazione,
@@ -263,7 +290,8 @@ void AnteprimaReport::creaAzioni()
     });
     addAction(cerca);
     barra->addSeparator();
-    Chiudi = azione(QStringLiteral("Chiudi"), QStringLiteral("Chiudi l'anteprima"), st->standardIcon(QStyle::SP_DialogCloseButton));
+    Chiudi = azione(QStringLiteral("Chiudi"), QStringLiteral("Chiudi l'anteprima"), st->standardIcon(QStyle::SP_DialogCloseButton),
+                    QKeySequence(Qt::Key_Escape));
     connect(Chiudi, &QAction::triggered, this, &QDialog::reject);
 }
 
@@ -377,10 +405,13 @@ void AnteprimaReport::esporta(Esportatore& e)
     avanzamento.setMinimumDuration(300);
     try {
         CursoreAttesa attesa;
-        e.esporta(*report_, s.file, s.pagine, [&](int fatte, int) {
-            avanzamento.setValue(fatte);
-            return !avanzamento.wasCanceled();
-        });
+        e.esporta(
+            *report_, s.file, s.pagine,
+            [&](int fatte, int) {
+                avanzamento.setValue(fatte);
+                return !avanzamento.wasCanceled();
+            },
+            s.disposizione);
     } catch (const Errore& err) {
         Messaggi::erroreStandard(this, err.testo());
     }

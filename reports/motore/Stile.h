@@ -27,6 +27,21 @@ enum class Orizzontale : quint8 { Sinistra, Centro, Destra, Giustificato };
 enum class Verticale : quint8 { Alto, Centro, Basso };
 enum class StileLinea : quint8 { Continua, Punteggiata };
 
+enum class TipoBanda : quint8 {
+    TitoloReport,         // once, at the top of the first page
+    IntestazionePagina,   // at the top of every page
+    IntestazioneColonne,  // before the first row of its data band
+    IntestazioneGruppo,   // before each group of rows of its data band
+    Dati,                 // once per row of its data set
+    Dettaglio,            // once per row of its data set, under each row of its master band
+    PiedeGruppo,          // after each group
+    PiedeDati,            // after the last row of its data band
+    Figlia,               // right after the band it belongs to
+    RiepilogoReport,      // once, after the last row
+    PiePagina,            // at the bottom of every page
+};
+
+
 // A colour with no alpha means "none" (no background, no fill).
 constexpr QRgb nessunColore = 0;
 constexpr QRgb nero = 0xFF000000;

@@ -71,6 +71,14 @@ Elemento& Elemento::unaRiga()
     return *this;
 }
 
+Elemento& Elemento::adattaAlRiquadro(double minimi)
+{
+    aCapo = true;
+    adatta = true;
+    puntiMinimi = minimi;
+    return *this;
+}
+
 Elemento& Elemento::dalTesto()
 {
     larghezzaDalTesto = true;
@@ -111,6 +119,15 @@ Banda& ModelloReport::aggiungi(TipoBanda tipo, const QString& nomeBanda, double 
     b.altezza = altezza;
     bande.push_back(std::move(b));
     return bande.back();
+}
+
+std::vector<const Banda*> ModelloReport::bandeDi(TipoBanda tipo, const QString& padre) const
+{
+    std::vector<const Banda*> r;
+    for (const Banda& b : bande)
+        if (b.tipo == tipo && (padre.isNull() || b.padre.compare(padre, Qt::CaseInsensitive) == 0))
+            r.push_back(&b);
+    return r;
 }
 
 Banda& ModelloReport::banda(const QString& n)

@@ -47,6 +47,11 @@ QRectF VistaPagine::rettangoloPagina(int indice) const
     return QRectF((larghezzaTotale - p.width()) / 2, margine + indice * passo(), p.width(), p.height());
 }
 
+QRectF VistaPagine::rettangoloSulloSchermo(int indice) const
+{
+    return rettangoloPagina(indice).translated(-horizontalScrollBar()->value(), -verticalScrollBar()->value());
+}
+
 void VistaPagine::impostaZoom(double z)
 {
     z = std::clamp(z, 0.1, 8.0);

@@ -6,6 +6,7 @@
 #include "ReportPreparato.h"
 
 #include <QList>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -23,12 +24,16 @@ public:
     // Its name in the preview's export menu, and the file dialog's filter.
     virtual QString nome() const = 0;
     virtual QString filtroFile() const = 0;
+    // The layouts it can write, in the clerk's words, the first the default;
+    // empty when it has one only.
+    virtual QStringList disposizioni() const { return {}; }
     // Writes the pages numbered in `pagine` (from 1, ascending; numbers
-    // beyond the report are skipped) to `file`, whole or not at all: raises
-    // Errore when it cannot be written, and a cancelled export leaves the
-    // previous file as it was.
+    // beyond the report are skipped) to `file` in layout `disposizione`
+    // (an index of disposizioni()), whole or not at all: raises Errore when
+    // it cannot be written, and a cancelled export leaves the previous file
+    // as it was.
     virtual void esporta(const ReportPreparato& r, const QString& file, const QList<int>& pagine,
-                         const AvanzamentoEsportazione& avanzamento = {}) = 0;
+                         const AvanzamentoEsportazione& avanzamento = {}, int disposizione = 0) = 0;
 };
 
 // Every page of `r`: 1 to its number of pages.
@@ -44,7 +49,7 @@ public:
     QString nome() const override { return QStringLiteral("Documento PDF"); }
     QString filtroFile() const override { return QStringLiteral("Documento PDF (*.pdf)"); }
     void esporta(const ReportPreparato& r, const QString& file, const QList<int>& pagine,
-                 const AvanzamentoEsportazione& avanzamento = {}) override;
+                 const AvanzamentoEsportazione& avanzamento = {}, int disposizione = 0) override;
 };
 
 // A PDF file written page by page, as a preparation hands its pages over.

@@ -41,6 +41,10 @@ struct Elemento {
     Orizzontale orizzontale = Orizzontale::Sinistra;
     Verticale verticale = Verticale::Alto;
     bool aCapo = true;               // word wrap; else one line, cut at the box
+    // Word wrap inside the box and, when the lines do not fit its height, a
+    // smaller font until they do (never below `puntiMinimi`): never cut.
+    bool adatta = false;
+    double puntiMinimi = 5;
     bool larghezzaDalTesto = false;  // the box takes the width of its text
     bool estendibile = false;        // the box grows to hold all its lines
     QRgb coloreTesto = nero;
@@ -66,25 +70,12 @@ struct Elemento {
     Elemento& conCarattere(double punti, bool grassetto = false, bool corsivo = false, bool sottolineato = false);
     Elemento& allinea(Orizzontale o, Verticale v = Verticale::Alto);
     Elemento& unaRiga();
+    Elemento& adattaAlRiquadro(double puntiMinimi = 5);
     Elemento& dalTesto();
     Elemento& cresce();
     Elemento& conSfondo(QRgb c);
     Elemento& conSpessore(double mm, StileLinea s = StileLinea::Continua);
     Elemento& conRiempimento(QRgb c);
-};
-
-enum class TipoBanda : quint8 {
-    TitoloReport,         // once, at the top of the first page
-    IntestazionePagina,   // at the top of every page
-    IntestazioneColonne,  // before the first row of its data band
-    IntestazioneGruppo,   // before each group of rows of its data band
-    Dati,                 // once per row of its data set
-    Dettaglio,            // once per row of its data set, under each row of its master band
-    PiedeGruppo,          // after each group
-    PiedeDati,            // after the last row of its data band
-    Figlia,               // right after the band it belongs to
-    RiepilogoReport,      // once, after the last row
-    PiePagina,            // at the bottom of every page
 };
 
 struct Banda {
@@ -119,6 +110,9 @@ struct ModelloReport {
     ProceduraReport allAvvio;       // when the report starts
 
     Banda& aggiungi(TipoBanda tipo, const QString& nomeBanda, double altezza);
+    // The bands of a kind, in printing order; with `padre`, only those that
+    // belong to that band.
+    std::vector<const Banda*> bandeDi(TipoBanda tipo, const QString& padre = QString()) const;
     // Raise Errore when absent.
     Banda& banda(const QString& nome);
     Elemento& elemento(const QString& nome);

@@ -68,7 +68,3 @@ ReportPreparato PreparaReport(const ModelloReport& modello, const DatiReport& da
 using ConsegnaPagina = std::function<void(const ReportPreparato& r, const PaginaPreparata& pagina, int numero)>;
 ReportPreparato PreparaReport(const ModelloReport& modello, const DatiReport& dati, const ConsegnaPagina& consegna);
 
-// The left and right edges, in millimetres from the page's left side, of the
-// template's text boxes, sorted, those closer than 0.1 mm taken as one: the
-// columns of a grid that holds every text of the report in a cell of its own.
-std::vector<double> bordiColonne(const ModelloReport& m);

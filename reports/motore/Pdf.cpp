@@ -89,7 +89,7 @@ void ScrittorePdf::termina()
 void ScrittorePdf::conferma() { uscita_->conferma(); }
 
 void EsportatorePdf::esporta(const ReportPreparato& r, const QString& file, const QList<int>& pagine,
-                             const AvanzamentoEsportazione& avanzamento)
+                             const AvanzamentoEsportazione& avanzamento, int)
 {
     ScrittorePdf pdf(file);
     const int totale = int(pagine.size());

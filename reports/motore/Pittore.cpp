@@ -7,6 +7,7 @@
 #include <QRawFont>
 #include <QPaintDevice>
 #include <QPainter>
+#include <algorithm>
 #include <memory>
 
 namespace Pittore {
@@ -63,6 +64,9 @@ public:
             return -1;
         return posizioni_.last().x() + avanzamenti_.last().x();
     }
+    // Where an underline goes under the baseline, and how thick, in device units.
+    double sottolineatura() const { return raw_.underlinePosition(); }
+    double spessore() const { return raw_.lineThickness(); }
 
 private:
     QRawFont raw_;
@@ -113,33 +117,41 @@ void disegnaPagina(QPainter& p, const ReportPreparato& r, const PaginaPreparata&
                            const Carattere& c = r.caratteri[t.carattere];
                            g = std::make_unique<Glifi>(font[t.carattere], c.punti * ky * 25.4 / 72.0);
                        }
+                       const bool sottolineato = r.caratteri[t.carattere].sottolineato;
                        for (const auto& riga : t.righe) {
                            const QStringView v = t.riga(riga);
                            const QPointF inizio(riga.x * k, riga.linea * ky);
+                           const auto spazi = v.count(QLatin1Char(' '));
+                           const double naturale = g->larghezza(v);
                            double extra = 0;
-                           if (riga.giustifica > 0) {
-                               const auto spazi = v.count(QLatin1Char(' '));
-                               const double naturale = g->larghezza(v);
-                               extra = spazi > 0 && naturale >= 0 ? (riga.giustifica * k - naturale) / double(spazi) : 0;
-                           }
+                           if (riga.giustifica > 0 && spazi > 0)
+                               extra = ((riga.giustifica * k) - (naturale >= 0 ? naturale
+                                                                            : QFontMetricsF(font[t.carattere], dev)
+                                                                                  .horizontalAdvance(v.toString()))) /
+                                       double(spazi);
                            QGlyphRun run;
                            if (g->disponi(v, 0, 0, extra, run)) {
-                               run.setUnderline(r.caratteri[t.carattere].sottolineato);
                                p.drawGlyphRun(inizio, run);
-                               continue;
-                           }
-                           const QString s = v.toString();
-                           if (riga.giustifica > 0) {
+                           } else if (riga.giustifica > 0 && spazi > 0) {
                                // the extra room goes into the blanks between words
-                               const auto spazi = s.count(QLatin1Char(' '));
                                QFont f = font[t.carattere];
-                               const double naturale = QFontMetricsF(f, dev).horizontalAdvance(s);
-                               f.setWordSpacing((riga.giustifica * k - naturale) / double(spazi));
+                               f.setWordSpacing(extra);
                                p.setFont(f);
-                               p.drawText(inizio, s);
+                               p.drawText(inizio, v.toString());
                                p.setFont(font[t.carattere]);
                            } else {
-                               p.drawText(inizio, s);
+                               p.drawText(inizio, v.toString());
+                           }
+                           // The underline is drawn here, not by the paint engine: the
+                           // screen's draws a glyph run's underline out of place.
+                           if (sottolineato) {
+                               const double w = (naturale >= 0 ? naturale
+                                                                : QFontMetricsF(font[t.carattere], dev)
+                                                                      .horizontalAdvance(v.toString())) +
+                                                extra * double(spazi);
+                               const double spessore = std::max(g->spessore(), 0.5);
+                               p.fillRect(QRectF(inizio.x(), inizio.y() + g->sottolineatura() - spessore / 2, w, spessore),
+                                          colore(t.colore));
                            }
                        }
                    },

@@ -1,0 +1,23 @@
+#pragma once
+// Puts a walked data set back on the row it stood on, also when the walk fails.
+
+#include "DataSet.h"
+
+class RiportaCursore {
+public:
+    explicit RiportaCursore(DataSet& ds) : ds_(ds), riga_(ds.rigaCorrente()) {}
+    ~RiportaCursore()
+    {
+        try {
+            if (riga_ >= 0 && ds_.aperto() && ds_.rigaCorrente() != riga_)
+                ds_.vaiA(riga_);
+        } catch (...) {
+        }
+    }
+    RiportaCursore(const RiportaCursore&) = delete;
+    RiportaCursore& operator=(const RiportaCursore&) = delete;
+
+private:
+    DataSet& ds_;
+    int riga_;
+};
