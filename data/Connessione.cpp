@@ -141,6 +141,7 @@ void Comando::lega(const QString& nome, const QVariant& valore)
 int Comando::numeroParametri() const { return d_->numeroParametri(); }
 QString Comando::nomeParametro(int indice) const { return d_->nomeParametro(indice); }
 bool Comando::valido() const { return d_ && d_->valido(); }
+const TraduzioneSql::Completamento& Comando::completamento() const { return d_->completamento(); }
 bool Comando::passo()
 {
     if (annota_)

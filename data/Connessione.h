@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <QVariant>
 #include <memory>
+
+#include "TraduzioneSql.h"
 #include <string>
 #include <string_view>
 #include <utility>
@@ -131,6 +133,9 @@ public:
 
     // False once its connection has closed (the statement is then gone).
     bool valido() const;
+    // The order of rows tied in what the engine returns that whoever keeps
+    // the rows completes (TraduzioneSql::completa): Query does.
+    const TraduzioneSql::Completamento& completamento() const;
 
     // Advances to the next row; false at the end. A statement without rows
     // runs completely on the first call.

@@ -253,6 +253,7 @@ public:
     int numeroParametri() const override { return int(tr_.parametri.size()); }
     QString nomeParametro(int i) const override { return tr_.parametri.value(i - 1); }
     bool valido() const override { return pg_; }
+    const TraduzioneSql::Completamento& completamento() const override { return tr_.completamento; }
 
     bool passo() override
     {

@@ -6,6 +6,7 @@
 #include "TestoSql.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace TraduzioneSql {
 
@@ -177,6 +178,85 @@ private:
         }
     }
 
+    // The item of the select list that shows column `colonna` of the first
+    // source (or -1).
+    int voceColonna(const Select& s, const QString& colonna) const
+    {
+        for (size_t i = 0; i < s.elenco.size(); ++i) {
+            const Tratto e = s.elenco[i].espressione;
+            std::vector<size_t> x;
+            for (size_t k = e.da; k < e.a; ++k)
+                if (t_[k].significativo())
+                    x.push_back(k);
+            const bool colonnaPrima =
+                (x.size() == 1 && t_[x[0]].tipo == Token::Parola) ||
+                (x.size() == 3 && t_[x[1]].simbolo(".") &&
+                 nomeLetto(t_[x[0]]).compare(s.fonti.front().nome, Qt::CaseInsensitive) == 0);
+            if (colonnaPrima && nomeLetto(t_[x.back()]).compare(colonna, Qt::CaseInsensitive) == 0)
+                return int(i);
+        }
+        return -1;
+    }
+
+    // A DISTINCT ordered as an index of its first table: the positions that
+    // go on along the index, and what the data layer completes.
+    struct LungoLIndice {
+        QStringList posizioni;
+        Completamento completamento;
+    };
+    std::optional<LungoLIndice> lungoLIndice(const Select& s, const std::vector<Termine>& termini) const
+    {
+        if (s.fonti.empty() || s.fonti.front().tabella.isEmpty() || !Schema::tabella(s.fonti.front().tabella))
+            return std::nullopt;
+        const QString tabella = Schema::tabella(s.fonti.front().tabella)->nome;
+        // each term a column of the first table shown in the list, ascending
+        std::vector<int> voci;
+        for (const Termine& t : termini) {
+            if (!t.nulli.vuoto() || t.verso == QLatin1String("DESC"))
+                return std::nullopt;
+            std::vector<size_t> x;
+            for (size_t k = t.sorgente.da; k < t.sorgente.a; ++k)
+                if (t_[k].significativo())
+                    x.push_back(k);
+            const bool colonna = (x.size() == 1 && t_[x[0]].tipo == Token::Parola) ||
+                                 (x.size() == 3 && t_[x[1]].simbolo(".") && t_[x[2]].tipo == Token::Parola &&
+                                  nomeLetto(t_[x[0]]).compare(s.fonti.front().nome, Qt::CaseInsensitive) == 0);
+            if (!colonna)
+                return std::nullopt;
+            const int v = voceColonna(s, t_[x.back()].testo);
+            if (v < 0)
+                return std::nullopt;
+            voci.push_back(v);
+        }
+        for (const DefIndice& ix : Schema::indici()) {
+            if (ix.tabella != tabella || ix.colonne.size() <= qsizetype(termini.size()))
+                continue;
+            bool inizia = true;
+            for (size_t k = 0; k < termini.size() && inizia; ++k) {
+                const Tratto e = s.elenco[size_t(voci[k])].espressione;
+                inizia = ix.colonne[qsizetype(k)].nomi == termini[k].nomi &&
+                         t_[stringi(t_, e).a - 1].testo.compare(ix.colonne[qsizetype(k)].nome, Qt::CaseInsensitive) == 0;
+            }
+            if (!inizia)
+                continue;
+            LungoLIndice l;
+            l.completamento.uguali = voci;
+            for (qsizetype k = qsizetype(termini.size()); k < ix.colonne.size(); ++k) {
+                const int v = voceColonna(s, ix.colonne[k].nome);
+                if (v < 0 || ix.colonne[k].nomi)
+                    break;
+                l.posizioni << QString::number(v + 1);
+                l.completamento.uguali.push_back(v);
+            }
+            for (int v = 0; v < int(s.elenco.size()); ++v)
+                if (std::find(l.completamento.uguali.begin(), l.completamento.uguali.end(), v) ==
+                    l.completamento.uguali.end())
+                    l.completamento.per.push_back(v);
+            return l;
+        }
+        return std::nullopt;
+    }
+
     void riscrivi(const Select& s, bool principale, Traduzione& r)
     {
         std::vector<Termine> termini;
@@ -235,7 +315,14 @@ private:
                         distinctComeGruppi = true;
                         spareggi << primi;
                     }
-                    spareggi << posizioni;
+                    const std::optional<LungoLIndice> indice =
+                        s.orderBy != nessuno && principale ? lungoLIndice(s, termini) : std::nullopt;
+                    if (indice) {
+                        spareggi << indice->posizioni;
+                        r.completamento = indice->completamento;
+                    } else {
+                        spareggi << posizioni;
+                    }
                 }
             } else if (s.from != nessuno) {
                 for (size_t f = 0; f < s.fonti.size(); ++f) {
@@ -293,5 +380,33 @@ private:
 }  // namespace
 
 Traduzione traduci(const QString& sql, Dialetto d) { return Traduttore(sql, d).esegui(); }
+
+void completa(const Completamento& c, size_t righe, const std::function<int(size_t, size_t, int)>& confronta,
+              const std::function<void(size_t, const std::vector<size_t>&)>& ordina)
+{
+    if (c.vuoto())
+        return;
+    auto pari = [&](size_t a, size_t b) {
+        return std::all_of(c.uguali.begin(), c.uguali.end(), [&](int k) { return confronta(a, b, k) == 0; });
+    };
+    for (size_t da = 0; da < righe;) {
+        size_t a = da + 1;
+        while (a < righe && pari(da, a))
+            ++a;
+        if (a - da > 1) {
+            std::vector<size_t> ordine(a - da);
+            for (size_t k = 0; k < ordine.size(); ++k)
+                ordine[k] = da + k;
+            std::stable_sort(ordine.begin(), ordine.end(), [&](size_t x, size_t y) {
+                for (int k : c.per)
+                    if (const int v = confronta(x, y, k))
+                        return v < 0;
+                return false;
+            });
+            ordina(da, ordine);
+        }
+        da = a;
+    }
+}
 
 }  // namespace TraduzioneSql

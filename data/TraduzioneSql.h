@@ -39,11 +39,34 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <utility>
+#include <vector>
 
 namespace TraduzioneSql {
 
 enum class Dialetto { Sqlite, Postgres };
+
+// The ties of a DISTINCT whose ORDER BY an index of its first table keeps
+// (the owner list): the SQL goes on along that index as far as it holds
+// columns shown, which costs nothing, and the rows still tied on all of those
+// (`uguali`, result columns) are put in order of the other columns (`per`,
+// ascending, nulls first, texts by their bytes) by the data layer as they
+// are read: on the embedded engine a sort of the remaining columns in SQL
+// would cost as much as the query.
+struct Completamento {
+    std::vector<int> uguali;
+    std::vector<int> per;
+    bool vuoto() const { return per.empty(); }
+};
+
+// Orders the runs of consecutive rows tied on `c.uguali`, among `righe`
+// rows: `confronta(a, b, colonna)` compares the values of rows a and b (<0,
+// 0, >0: null first, numbers, texts by their bytes); `ordina(da, ordine)`
+// puts the rows from `da` on in the order given (ordine[k]: the row that
+// goes to da + k).
+void completa(const Completamento& c, size_t righe, const std::function<int(size_t, size_t, int)>& confronta,
+              const std::function<void(size_t, const std::vector<size_t>&)>& ordina);
 
 struct Traduzione {
     QString testo;
@@ -53,7 +76,8 @@ struct Traduzione {
     // text names one (a UNION's columns come from its first SELECT's)
     QList<std::pair<QString, QString>> origini;
     bool nascondiRowid = false;    // server: a "*" left as it is may show the tables' rowid
-    bool ordinata = false;         // the rows come in an order fixed to the last tie
+    bool ordinata = false;         // the rows come in an order fixed to the last tie (with `completamento`)
+    Completamento completamento;   // what the data layer completes of that order
     QHash<QString, QString> nomi;  // server: each word of the text in lower case -> as written
 };
 

@@ -56,7 +56,7 @@ inline void vano(const Carico& c, const char* codice, int immobile, int progrRec
 
 // An owner row; `nascita` "YYYY-MM-DD" or null.
 inline void soggetto(const Carico& c, const char* codice, int immobile, int progrRec, int numero, const QString& cognome,
-                     const QString& nome, const QVariant& nascita, const char* codFisc)
+                     const QString& nome, const QVariant& nascita, const char* codFisc, const char* luogo = "H501")
 {
     const QString denominazione = (cognome + QLatin1Char(' ') + nome).trimmed();
     riga(c, "tUnImm5_6",
@@ -64,7 +64,7 @@ inline void soggetto(const Carico& c, const char* codice, int immobile, int prog
           "Nome", "NData", "NLuogo", "CodFisc"},
          {QString::fromLatin1(codice), QString(), immobile, 1, progrRec,
           nascita.isNull() ? QStringLiteral("G") : QStringLiteral("P"), numero, denominazione, cognome, nome, nascita,
-          QStringLiteral("H501"), QString::fromLatin1(codFisc)});
+          QString::fromLatin1(luogo), QString::fromLatin1(codFisc)});
 }
 
 // A roll row as the roll load stores it, found or not.
@@ -98,6 +98,10 @@ inline void pareggi(const Carico& c)
     soggetto(c, "G479", 4, 1, 12, QStringLiteral("ROSSI"), QStringLiteral("MARIO"), QStringLiteral("1981-03-04"), "RSSMRA81");
     soggetto(c, "G479", 4, 2, 13, QStringLiteral("BIANCHI"), QStringLiteral("ANNA"), QStringLiteral("1975-06-07"), "BNCNNA75");
     soggetto(c, "G479", 4, 3, 14, QStringLiteral("ROSSI"), QStringLiteral("MARIO"), QVariant(), "RSSMRA00");  // no birth date
+    // one owner twice in the owner list: two birthplaces no municipality
+    // bears, two tax codes in the other order
+    soggetto(c, "G479", 1, 3, 15, QStringLiteral("VERDI"), QStringLiteral("ADA"), QStringLiteral("1980-01-01"), "VRDZZZ", "X001");
+    soggetto(c, "G479", 2, 2, 15, QStringLiteral("VERDI"), QStringLiteral("ADA"), QStringLiteral("1980-01-01"), "VRDAAA", "X002");
     soggetto(c, "H501", 1, 1, 10, QStringLiteral("ROSSI"), QStringLiteral("MARIO"), nascita, "RSSMRA70");
     for (int u = 1; u <= 4; ++u) {
         identificativo(c, "G479", u, 1, "12", "345", "6");

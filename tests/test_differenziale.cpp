@@ -119,6 +119,18 @@ QString valore(const Comando& c, int i)
     return {};
 }
 
+// Two values as the engines' exact order has them: null first, numbers, texts by their bytes.
+int confronta(const QString& a, const QString& b)
+{
+    if (a == b)
+        return 0;
+    if (a == QLatin1String("null") || b == QLatin1String("null"))
+        return a == QLatin1String("null") ? -1 : 1;
+    if (a.startsWith(QLatin1String("t:")))
+        return a.mid(2).toUtf8() < b.mid(2).toUtf8() ? -1 : 1;
+    return a.mid(2).toDouble() < b.mid(2).toDouble() ? -1 : 1;
+}
+
 void leggi(Comando& c, Esito& e)
 {
     for (int i = 0; i < c.colonne(); ++i)
@@ -130,6 +142,17 @@ void leggi(Comando& c, Esito& e)
         e.righe << riga;
     }
     c.azzera();
+    // the order the data layer completes, as Query does
+    TraduzioneSql::completa(
+        c.completamento(), size_t(e.righe.size()),
+        [&](size_t a, size_t b, int k) { return confronta(e.righe[qsizetype(a)][k], e.righe[qsizetype(b)][k]); },
+        [&](size_t da, const std::vector<size_t>& ordine) {
+            QList<QStringList> copia;
+            for (size_t r : ordine)
+                copia << e.righe[qsizetype(r)];
+            for (qsizetype k = 0; k < copia.size(); ++k)
+                e.righe[qsizetype(da) + k] = copia[k];
+        });
 }
 
 void lega(Comando& c, const QVariantList& valori)

@@ -5,7 +5,9 @@
 #include "Ambiente.h"
 #include "DatiMotori.h"
 #include "Errore.h"
+#include "Query.h"
 #include "TraduzioneSql.h"
+#include "dmTabelle.h"
 
 #include <gtest/gtest.h>
 
@@ -78,6 +80,18 @@ TEST(Traduzione, UnTestoDueMotori)
          QStringLiteral("SELECT Soggetto FROM tUnImm5_6 WHERE Cognome IN (SELECT Cognome FROM tUnImm5_6 GROUP BY 1 ORDER "
                         "BY chiave_nomi(Cognome) NULLS FIRST, Cognome NULLS FIRST, 1 NULLS FIRST LIMIT 3) ORDER BY "
                         "tUnImm5_6.rowid NULLS FIRST")},
+        // the owner list: its ties go on along the index that keeps its order (the rest, Completamento)
+        {"SELECT DISTINCT tUnImm5_6.Codice, tUnImm5_6.Cognome, tUnImm5_6.Nome, tUnImm5_6.Soggetto, "
+         "tUnImm5_6.Denominazione, NData, tComuni.Nome AS NComune, tUnImm5_6.CodFisc FROM tUnImm5_6 LEFT JOIN tComuni "
+         "ON tUnImm5_6.NLuogo = tComuni.CodiceCat ORDER BY tUnImm5_6.Denominazione",
+         "SELECT DISTINCT tUnImm5_6.Codice, tUnImm5_6.Cognome, tUnImm5_6.Nome, tUnImm5_6.Soggetto, "
+         "tUnImm5_6.Denominazione, NData, tComuni.Nome AS NComune, tUnImm5_6.CodFisc FROM tUnImm5_6 LEFT JOIN tComuni "
+         "ON tUnImm5_6.NLuogo = tComuni.CodiceCat ORDER BY tUnImm5_6.Denominazione COLLATE NOMI, 1, 2, 3, 4, 6",
+         QStringLiteral("SELECT tUnImm5_6.Codice, tUnImm5_6.Cognome, tUnImm5_6.Nome, tUnImm5_6.Soggetto, "
+                        "tUnImm5_6.Denominazione, NData, tComuni.Nome AS NComune, tUnImm5_6.CodFisc FROM tUnImm5_6 LEFT "
+                        "JOIN tComuni ON tUnImm5_6.NLuogo = tComuni.CodiceCat GROUP BY 1, 2, 3, 4, 5, 6, 7, 8 ORDER BY "
+                        "chiave_nomi(tUnImm5_6.Denominazione) NULLS FIRST, tUnImm5_6.Denominazione NULLS FIRST, 1 NULLS "
+                        "FIRST, 2 NULLS FIRST, 3 NULLS FIRST, 4 NULLS FIRST, 6 NULLS FIRST")},
         // a DISTINCT without ORDER BY: its rows in the order of their first occurrence
         {"SELECT DISTINCT Cognome FROM tUnImm5_6", "SELECT Cognome FROM tUnImm5_6 GROUP BY 1 ORDER BY MIN(tUnImm5_6.rowid), 1",
          QStringLiteral("SELECT Cognome FROM tUnImm5_6 GROUP BY 1 ORDER BY MIN(tUnImm5_6.rowid) NULLS FIRST, 1 NULLS FIRST")},
@@ -155,6 +169,17 @@ TEST(Traduzione, ParametriColonneEOrdine)
     const auto s = perServer("SELECT * FROM (SELECT * FROM tRsuTot) AS r");
     EXPECT_TRUE(s.colonne.isEmpty());
     EXPECT_TRUE(s.nascondiRowid);
+    // the owner list's last ties, to the data layer: equal on the order and
+    // the index's columns, then by birthplace and tax code
+    for (Dialetto d : {Dialetto::Sqlite, Dialetto::Postgres}) {
+        const auto e = TraduzioneSql::traduci(
+            QStringLiteral("SELECT DISTINCT tUnImm5_6.Codice, tUnImm5_6.Cognome, tUnImm5_6.Nome, tUnImm5_6.Soggetto, "
+                           "tUnImm5_6.Denominazione, NData, tComuni.Nome AS NComune, tUnImm5_6.CodFisc FROM tUnImm5_6 "
+                           "LEFT JOIN tComuni ON tUnImm5_6.NLuogo = tComuni.CodiceCat ORDER BY tUnImm5_6.Denominazione"),
+            d);
+        EXPECT_EQ(e.completamento.uguali, (std::vector<int>{4, 0, 1, 2, 3, 5}));
+        EXPECT_EQ(e.completamento.per, (std::vector<int>{6, 7}));
+    }
     // which statements fix the order of their rows to the last tie
     struct Ordine {
         const char* sql;
@@ -185,6 +210,35 @@ TEST(Traduzione, IlServerRifiutaCioCheNonSaRendere)
         EXPECT_THROW(perServer(sql), Errore) << sql;
         EXPECT_NO_THROW(perFile(sql)) << sql;
     }
+}
+
+// The ties the owner list leaves after its index's columns are completed
+// by the data layer as it reads the rows: one owner shown twice, by tax code.
+TEST(Traduzione, IlDatoCompletaLOrdineDeiPari)
+{
+    Ambiente amb;
+    {
+        const auto db = amb.connessione();
+        DatiMotori::pareggi([&](const QString& sql, const QVariantList& valori) {
+            Comando c = db->prepara(sql);
+            for (int i = 0; i < valori.size(); ++i)
+                c.lega(i + 1, valori[i]);
+            c.esegui();
+        });
+    }
+    TdTabelle d;
+    d.DataModuleCreate();
+    Query q(d.ADOConnection1, QStringLiteral("elenco"));
+    q.sql = {QStringLiteral("SELECT DISTINCT tUnImm5_6.Codice, tUnImm5_6.Cognome, tUnImm5_6.Nome, tUnImm5_6.Soggetto, "
+                            "tUnImm5_6.Denominazione, NData, tComuni.Nome AS NComune, tUnImm5_6.CodFisc"),
+             QStringLiteral("FROM tUnImm5_6 LEFT JOIN tComuni ON tUnImm5_6.NLuogo = tComuni.CodiceCat"),
+             QStringLiteral("ORDER BY tUnImm5_6.Denominazione")};
+    q.apri();
+    QStringList righe;
+    for (int r = 0; r < q.righe(); ++r)
+        righe << q.testoRiga(r, q.campo(u"Soggetto")) + QLatin1Char(' ') + q.testoRiga(r, q.campo(u"CodFisc"));
+    EXPECT_EQ(righe.join(QLatin1Char(',')),
+              QStringLiteral("13 BNCNNA75,10 RSSMRA70,11 RSSMRA71,12 RSSMRA81,14 RSSMRA00,10 RSSMRA70,15 VRDAAA,15 VRDZZZ"));
 }
 
 // What the texts that misfired give on the engine under test (on a server
