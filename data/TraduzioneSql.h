@@ -14,9 +14,11 @@
 //   read (the statement's own SELECT) or a SELECT says ORDER BY or LIMIT:
 //   ties of an ORDER BY follow the order the rows were stored in (the rowid
 //   of each table of the FROM clause, in its order), the columns of a
-//   DISTINCT, or the terms of a GROUP BY; a SELECT without ORDER BY gives
-//   a table's rows in the order stored, and a DISTINCT its rows in the order
-//   of their first stored occurrence;
+//   DISTINCT (in the order of the index that keeps the ORDER BY, where one
+//   does, the rest completed as the rows are read: Completamento), or the
+//   terms of a GROUP BY; a SELECT without ORDER BY gives a table's rows in
+//   the order stored, and a DISTINCT its rows in the order of their first
+//   stored occurrence;
 // - "DELETE * FROM" loses its star.
 //
 // On the server only
