@@ -110,7 +110,7 @@ bool scrivi(const QString& cartella, const QString& file, bool xlsx, long n)
     std::unique_ptr<FoglioXlsx> foglio;
     std::unique_ptr<ScrittorePdf> pdf;
     if (xlsx)
-        foglio = std::make_unique<FoglioXlsx>(file, bordiColonne(ReportTabulato::frxReport1()));
+        foglio = std::make_unique<FoglioXlsx>(file);
     else
         pdf = std::make_unique<ScrittorePdf>(file);
     long rssIniziale = 0, rssMassimo = 0;

@@ -284,12 +284,12 @@ void TfMain::Stampa1Execute()
     if (!ADOQuery1_)
         return;
     try {
-        ReportPreparato r;
+        std::shared_ptr<const PagineReport> pagine;
         {
             CursoreAttesa attesa;
-            r = ReportElencoSoggetti::prepara(*ADOQuery1_);
+            pagine = PreparaPagine([this](const ConsegnaPagina& c) { ReportElencoSoggetti::prepara(*ADOQuery1_, c); });
         }
-        AnteprimaReport::mostra(this, std::move(r), dati_ ? dati_->fileProtetti() : QList<FileProtetto>{});
+        AnteprimaReport::mostra(this, pagine, dati_ ? dati_->fileProtetti() : QList<FileProtetto>{});
     } catch (const Errore& e) {
         Messaggi::erroreStandard(this, e.testo());
     }

@@ -165,12 +165,12 @@ void LettereDivise::chiudi()
     rilanciaErrore();
 }
 
-int LettereDivise::salva(const ReportPreparato& r, const std::vector<ReportLettere::Lettera>& lettere,
+int LettereDivise::salva(const PagineReport& pagine, const std::vector<ReportLettere::Lettera>& lettere,
                          const QString& cartella, const QStringList& evita)
 {
     LettereDivise d(cartella, lettere, evita);
-    for (int n = 1; n <= r.numeroPagine(); ++n)
-        d.pagina(r, r.pagine[size_t(n - 1)], n);
+    for (int n = 1; n <= pagine.numero(); ++n)
+        d.pagina(pagine.report(), *pagine.pagina(n - 1), n);
     d.chiudi();
     return d.file();
 }

@@ -12,6 +12,7 @@
 // written, the run stops: the error says how many letters were written and
 // which one was not.
 
+#include "PagineReport.h"
 #include "ReportLettere.h"
 
 #include <QSet>
@@ -48,7 +49,7 @@ public:
     int file() const { return scritti_; }
 
     // Every letter of a prepared report; returns the files written.
-    static int salva(const ReportPreparato& r, const std::vector<ReportLettere::Lettera>& lettere,
+    static int salva(const PagineReport& pagine, const std::vector<ReportLettere::Lettera>& lettere,
                      const QString& cartella, const QStringList& evita = {});
 
 private:

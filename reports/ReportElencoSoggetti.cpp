@@ -50,14 +50,28 @@ ModelloReport frxReport1()
     return m;
 }
 
-ReportPreparato prepara(DataSet& elenco, const QDateTime& adesso)
+namespace {
+DatiReport dati(DataSet& elenco, const QDateTime& adesso)
 {
     DatiReport d;
     d.aggiungi(QStringLiteral("frxDBDataset1"), elenco,
                {QStringLiteral("Soggetto"), QStringLiteral("Denominazione"), QStringLiteral("NData"),
                 QStringLiteral("NComune"), QStringLiteral("CodFisc")});
     d.adesso = adesso;
-    return PreparaReport(frxReport1(), d);
+    return d;
+}
+}  // namespace
+
+ReportPreparato prepara(DataSet& elenco, const QDateTime& adesso) { return PreparaReport(frxReport1(), dati(elenco, adesso)); }
+
+int prepara(DataSet& elenco, const ConsegnaPagina& consegna, const QDateTime& adesso)
+{
+    int pagine = 0;
+    PreparaReport(frxReport1(), dati(elenco, adesso), [&](const ReportPreparato& r, const PaginaPreparata& p, int n) {
+        consegna(r, p, n);
+        pagine = n;
+    });
+    return pagine;
 }
 
 }  // namespace ReportElencoSoggetti

@@ -67,7 +67,7 @@ QImage comeInAnteprima(const std::shared_ptr<const ReportPreparato>& r, int indi
 {
     VistaPagine v;
     v.resize(1000, 1300);
-    v.impostaReport(r);
+    v.impostaReport(std::make_shared<const PagineInMemoria>(r));
     v.impostaZoom(1);
     v.vaiAPagina(indice);
     const QImage schermo = v.viewport()->grab().toImage();
@@ -120,7 +120,7 @@ class Esportatore0 : public Esportatore {
 public:
     QString nome() const override { return QStringLiteral("Prova"); }
     QString filtroFile() const override { return QStringLiteral("Prova (*.txt)"); }
-    void esporta(const ReportPreparato&, const QString& file, const QList<int>& pagine,
+    void esporta(const PagineReport&, const QString& file, const QList<int>& pagine,
                  const AvanzamentoEsportazione& avanzamento, int) override
     {
         QStringList n;
@@ -159,8 +159,8 @@ class TestAnteprima : public QObject {
                     chiudiAnteprima(tentativi - 1);
                 return;
             }
-            Vista v{a->windowTitle(), a->vista->report()->numeroPagine(), {}, a->vista->zoom(), a->paginaCorrente()};
-            for (const Primitiva& x : a->vista->report()->pagine.front().primitive)
+            Vista v{a->windowTitle(), a->vista->report()->numero(), {}, a->vista->zoom(), a->paginaCorrente()};
+            for (const Primitiva& x : a->vista->report()->pagina(0)->primitive)
                 if (const auto* t = std::get_if<TestoPreparato>(&x))
                     v.primaPagina.append(t->stampato());
             viste.append(v);

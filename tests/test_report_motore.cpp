@@ -8,6 +8,7 @@
 #include "Espressione.h"
 #include "Errore.h"
 #include "Esportatore.h"
+#include "PagineReport.h"
 #include "Preparazione.h"
 
 #include <QSignalSpy>
@@ -571,6 +572,55 @@ TEST(Preparazione, PagineConsegnateUnaAllaVolta)
 }
 
 // --- what an export is given ---------------------------------------------------------------------
+
+// A preparation handed over page by page holds one page at a time; the
+// preview's store keeps its budget of pages in memory however many there
+// are, and gives back each page as it was prepared.
+TEST(Preparazione, PagineNelBudgetDellAnteprima)
+{
+    ModelloReport m = modello({.colonne = 10, .riepilogo = 10, .ripeti = true});
+    DatiMemoria ds = righe(3000);
+    ds.apri();
+    DatiReport d;
+    d.aggiungi(QStringLiteral("d"), ds);
+    const ReportPreparato intero = PreparaReport(m, d);
+    ASSERT_GT(intero.numeroPagine(), 100);
+    auto una = [](const ReportPreparato& r, const PaginaPreparata& p) {
+        ReportPreparato u;
+        u.caratteri = r.caratteri;
+        u.pagine.push_back(p);
+        return DumpReport(u);
+    };
+
+    const int budget = 8;
+    PagineSuDisco pagine(budget);
+    size_t vivePiuDiUna = 0;
+    PreparaReport(m, d, [&](const ReportPreparato& r, const PaginaPreparata& p, int) {
+        vivePiuDiUna += r.pagine.size() > 1;
+        pagine.aggiungi(r, p);
+        EXPECT_LE(pagine.inMemoria(), budget);
+    });
+    EXPECT_EQ(vivePiuDiUna, 0u);
+    ASSERT_EQ(pagine.numero(), intero.numeroPagine());
+    EXPECT_EQ(pagine.report().titolo, intero.titolo);
+    EXPECT_EQ(pagine.report().caratteri, intero.caratteri);
+    // forwards, backwards and here and there: the same pages, the budget kept
+    const auto tenuta = pagine.pagina(0);
+    std::vector<int> ordine;
+    for (int i = 0; i < pagine.numero(); ++i)
+        ordine.push_back(i);
+    for (int i = pagine.numero(); i-- > 0;)
+        ordine.push_back(i);
+    for (int i = 0; i < 200; ++i)
+        ordine.push_back((i * 7919) % pagine.numero());
+    for (int i : ordine) {
+        EXPECT_EQ(una(pagine.report(), *pagine.pagina(i)), una(intero, intero.pagine[size_t(i)])) << i;
+        EXPECT_LE(pagine.inMemoria(), budget);
+    }
+    // a page held by its reader outlives its place in memory
+    EXPECT_EQ(una(pagine.report(), *tenuta), una(intero, intero.pagine[0]));
+    EXPECT_EQ(pagine.pagina(pagine.numero()), nullptr);
+}
 
 TEST(Esportazione, PagineScelte)
 {

@@ -619,7 +619,7 @@ TEST_F(ReportRuolo, UnFilePerLettera)
         EXPECT_EQ(d.file(), 3);
     }
     const QString dallAnteprima = amb->dir.filePath(QStringLiteral("anteprima"));
-    EXPECT_EQ(LettereDivise::salva(l.prepara(adesso), l.lettere(), dallAnteprima), 3);
+    EXPECT_EQ(LettereDivise::salva(PagineDi(l.prepara(adesso)), l.lettere(), dallAnteprima), 3);
     for (const QString& cartella : {perPagina, dallAnteprima}) {
         EXPECT_EQ(QDir(cartella).entryList(QDir::Files, QDir::Name),
                   (QStringList{QStringLiteral("1-ROSSI MARIO.pdf"), QStringLiteral("5-NERI LUCA.pdf"),
@@ -631,7 +631,7 @@ TEST_F(ReportRuolo, UnFilePerLettera)
     }
     // the same letter twice in one folder keeps both
     const std::vector<ReportLettere::Lettera> due{{1, 5, QStringLiteral("NERI LUCA")}, {2, 5, QStringLiteral("NERI LUCA")}};
-    EXPECT_EQ(LettereDivise::salva(l.prepara(adesso), due, perPagina), 2);
+    EXPECT_EQ(LettereDivise::salva(PagineDi(l.prepara(adesso)), due, perPagina), 2);
     EXPECT_TRUE(QFile::exists(QDir(perPagina).filePath(QStringLiteral("5-NERI LUCA (2).pdf"))));
 }
 

@@ -128,8 +128,8 @@ class TestVerificaFinestra : public QObject {
                 return;
             }
             QStringList t;
-            for (const auto& p : a->vista->report()->pagine)
-                for (const Primitiva& x : p.primitive)
+            for (int i = 0; i < a->vista->report()->numero(); ++i)
+                for (const Primitiva& x : a->vista->report()->pagina(i)->primitive)
                     if (const auto* tp = std::get_if<TestoPreparato>(&x))
                         t.append(tp->stampato());
             testo = t.join(QLatin1Char('|'));

@@ -132,12 +132,12 @@ void TfVerifica::BitBtn1Click()
 void TfVerifica::BitBtn2Click()
 {
     try {
-        ReportPreparato r;
+        std::shared_ptr<const PagineReport> pagine;
         {
             CursoreAttesa attesa;
-            r = frxReport1_->prepara();
+            pagine = PreparaPagine([this](const ConsegnaPagina& c) { frxReport1_->prepara(c); });
         }
-        AnteprimaReport::mostra(this, std::move(r), dati_.fileProtetti());
+        AnteprimaReport::mostra(this, pagine, dati_.fileProtetti());
     } catch (const Errore& err) {
         Messaggi::erroreStandard(this, err.testo());
     }
@@ -145,10 +145,10 @@ void TfVerifica::BitBtn2Click()
 
 void TfVerifica::BitBtn4Click()
 {
-    std::shared_ptr<const ReportPreparato> r;
+    std::shared_ptr<const PagineReport> r;
     try {
         CursoreAttesa attesa;
-        r = std::make_shared<const ReportPreparato>(frxReport2_->prepara());
+        r = PreparaPagine([this](const ConsegnaPagina& c) { frxReport2_->prepara(c); });
     } catch (const Errore& err) {
         Messaggi::erroreStandard(this, err.testo());
         return;

@@ -75,7 +75,11 @@ int owners(const QStringList& arg)
     Istantanea vista(d.connessione());
     Query elenco(d.ADOConnection1, QStringLiteral("ADOQuery1"));
     ElencoSoggetti::apri(elenco, d);
-    scrivi(ReportElencoSoggetti::prepara(elenco), scrittore, pdf);
+    // page by page into the file: the pages are not kept
+    const int n = ReportElencoSoggetti::prepara(
+        elenco, [&](const ReportPreparato& r, const PaginaPreparata& p, int) { scrittore.pagina(r, p); });
+    scrittore.chiudi();
+    pagine(ReportElencoSoggetti::frxReport1().nome, n, pdf);
     return 0;
 }
 

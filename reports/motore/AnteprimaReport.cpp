@@ -117,9 +117,14 @@ private:
 }  // namespace
 
 AnteprimaReport::AnteprimaReport(std::shared_ptr<const ReportPreparato> r, QWidget* parent)
-    : QDialog(parent), report_(std::move(r))
+    : AnteprimaReport(std::make_shared<const PagineInMemoria>(std::move(r)), parent)
 {
-    setWindowTitle(QStringLiteral("Anteprima di stampa - ") + report_->titolo);
+}
+
+AnteprimaReport::AnteprimaReport(std::shared_ptr<const PagineReport> pagine, QWidget* parent)
+    : QDialog(parent), report_(std::move(pagine))
+{
+    setWindowTitle(QStringLiteral("Anteprima di stampa - ") + report_->report().titolo);
     setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint | Qt::WindowMinimizeButtonHint);
     setModal(true);
     auto* l = new QVBoxLayout(this);
@@ -148,21 +153,21 @@ AnteprimaReport::AnteprimaReport(std::shared_ptr<const ReportPreparato> r, QWidg
     dialogoStampa = [this](QPrinter& stampante) {
         QPrintDialog d(&stampante, this);
         d.setWindowTitle(QStringLiteral("Stampa"));
-        d.setMinMax(1, report_->numeroPagine());
+        d.setMinMax(1, report_->numero());
         d.setOption(QAbstractPrintDialog::PrintPageRange, true);
         d.setOption(QAbstractPrintDialog::PrintCurrentPage, true);
         return d.exec() == QDialog::Accepted;
     };
     chiediFilePdf = [this] {
-        return QFileDialog::getSaveFileName(this, QStringLiteral("Salva come PDF"), report_->titolo + QStringLiteral(".pdf"),
+        return QFileDialog::getSaveFileName(this, QStringLiteral("Salva come PDF"), report_->report().titolo + QStringLiteral(".pdf"),
                                             QStringLiteral("Documento PDF (*.pdf)"));
     };
     chiediEsportazione = [this](const Esportatore& e) -> SceltaEsportazione {
-        DialogoPagine d(this, QStringLiteral("Esporta - ") + e.nome(), report_->numeroPagine(), paginaCorrente(),
+        DialogoPagine d(this, QStringLiteral("Esporta - ") + e.nome(), report_->numero(), paginaCorrente(),
                         e.disposizioni());
         if (d.exec() != QDialog::Accepted)
             return {};
-        const QString file = QFileDialog::getSaveFileName(this, QStringLiteral("Esporta - ") + e.nome(), report_->titolo,
+        const QString file = QFileDialog::getSaveFileName(this, QStringLiteral("Esporta - ") + e.nome(), report_->report().titolo,
                                                           e.filtroFile());
         if (file.isEmpty())
             return {};
@@ -172,7 +177,13 @@ AnteprimaReport::AnteprimaReport(std::shared_ptr<const ReportPreparato> r, QWidg
 
 void AnteprimaReport::mostra(QWidget* padre, ReportPreparato r, QList<FileProtetto> protetti)
 {
-    AnteprimaReport a(std::make_shared<const ReportPreparato>(std::move(r)), padre);
+    mostra(padre, std::make_shared<const PagineInMemoria>(std::make_shared<const ReportPreparato>(std::move(r))),
+           std::move(protetti));
+}
+
+void AnteprimaReport::mostra(QWidget* padre, std::shared_ptr<const PagineReport> pagine, QList<FileProtetto> protetti)
+{
+    AnteprimaReport a(std::move(pagine), padre);
     a.protetti = std::move(protetti);
     a.exec();
 }
@@ -245,11 +256,11 @@ void AnteprimaReport::creaAzioni()
     PaginaPrecedente = azione(QStringLiteral("Precedente"), QStringLiteral("Pagina precedente"),
                               st->standardIcon(QStyle::SP_MediaSeekBackward), QKeySequence(Qt::Key_PageUp));
     NumeroPagina = new QSpinBox(this);
-    NumeroPagina->setRange(1, std::max(1, report_->numeroPagine()));
+    NumeroPagina->setRange(1, std::max(1, report_->numero()));
     NumeroPagina->setToolTip(QStringLiteral("Numero della pagina"));
     NumeroPagina->setKeyboardTracking(false);
     barra->addWidget(NumeroPagina);
-    TotalePagine = new QLabel(QStringLiteral(" di %1 ").arg(report_->numeroPagine()), this);
+    TotalePagine = new QLabel(QStringLiteral(" di %1 ").arg(report_->numero()), this);
     barra->addWidget(TotalePagine);
     PaginaSuccessiva = azione(QStringLiteral("Successiva"), QStringLiteral("Pagina successiva"),
                               st->standardIcon(QStyle::SP_MediaSeekForward), QKeySequence(Qt::Key_PageDown));
@@ -258,7 +269,7 @@ void AnteprimaReport::creaAzioni()
     connect(PrimaPagina, &QAction::triggered, this, [this] { vista->vaiAPagina(0); });
     connect(PaginaPrecedente, &QAction::triggered, this, [this] { vista->vaiAPagina(paginaCorrente() - 1); });
     connect(PaginaSuccessiva, &QAction::triggered, this, [this] { vista->vaiAPagina(paginaCorrente() + 1); });
-    connect(UltimaPagina, &QAction::triggered, this, [this] { vista->vaiAPagina(report_->numeroPagine() - 1); });
+    connect(UltimaPagina, &QAction::triggered, this, [this] { vista->vaiAPagina(report_->numero() - 1); });
     connect(NumeroPagina, &QSpinBox::valueChanged, this, [this](int n) {
         if (n - 1 != paginaCorrente())
             vista->vaiAPagina(n - 1);
@@ -306,7 +317,7 @@ void AnteprimaReport::zoomA(double z)
 void AnteprimaReport::aggiornaStato()
 {
     const int p = paginaCorrente();
-    const int n = report_->numeroPagine();
+    const int n = report_->numero();
     {
         const QSignalBlocker blocco(NumeroPagina);
         NumeroPagina->setValue(p + 1);
@@ -325,15 +336,15 @@ bool AnteprimaReport::trova()
     const QString cercato = TestoRicerca->text();
     if (cercato.isEmpty())
         return false;
-    const auto& pagine = report_->pagine;
-    const int n = int(pagine.size());
+    const int n = report_->numero();
     // from just after the last match; at the start, from the current page
     int pagina = trovata_.pagina >= 0 ? trovata_.pagina : std::max(0, paginaCorrente());
     size_t primitiva = trovata_.pagina >= 0 ? size_t(trovata_.primitiva) : 0;
     qsizetype dopo = trovata_.pagina >= 0 ? trovata_.dopo : 0;
     for (int giro = 0; giro <= n; ++giro) {
         const int p = (pagina + giro) % n;
-        const auto& prim = pagine[size_t(p)].primitive;
+        const auto pagina = report_->pagina(p);
+        const auto& prim = pagina->primitive;
         for (size_t i = giro == 0 ? primitiva : 0; i < prim.size(); ++i) {
             const auto* t = std::get_if<TestoPreparato>(&prim[i]);
             if (!t)
@@ -355,10 +366,10 @@ bool AnteprimaReport::trova()
 void AnteprimaReport::stampa()
 {
     QPrinter stampante(QPrinter::HighResolution);  // the default printer, unless the dialog picks another
-    stampante.setFromTo(1, report_->numeroPagine());
+    stampante.setFromTo(1, report_->numero());
     if (!dialogoStampa || !dialogoStampa(stampante))
         return;
-    int da = 1, a = report_->numeroPagine();
+    int da = 1, a = report_->numero();
     if (stampante.printRange() == QPrinter::PageRange) {
         da = stampante.fromPage();
         a = stampante.toPage();

@@ -5,7 +5,7 @@
 // the exports registered program-wide.
 
 #include "FileUscita.h"
-#include "ReportPreparato.h"
+#include "PagineReport.h"
 
 #include <QDialog>
 #include <functional>
@@ -23,10 +23,13 @@ class VistaPagine;
 class AnteprimaReport : public QDialog {
     Q_OBJECT
 public:
+    // The pages of a report prepared page by page (PagineSuDisco), or whole.
+    explicit AnteprimaReport(std::shared_ptr<const PagineReport> pagine, QWidget* parent = nullptr);
     explicit AnteprimaReport(std::shared_ptr<const ReportPreparato> r, QWidget* parent = nullptr);
 
     // Shows `r` modally; `protetti`: what no save may replace.
     static void mostra(QWidget* padre, ReportPreparato r, QList<FileProtetto> protetti = {});
+    static void mostra(QWidget* padre, std::shared_ptr<const PagineReport> pagine, QList<FileProtetto> protetti = {});
 
     // Files no "Salva PDF" or export may replace (the database, sorvel.ini...).
     QList<FileProtetto> protetti;
@@ -79,7 +82,7 @@ private:
     void zoomA(double z);
     void aggiornaStato();
 
-    std::shared_ptr<const ReportPreparato> report_;
+    std::shared_ptr<const PagineReport> report_;
     struct Posizione {
         int pagina = -1, primitiva = -1, dopo = 0;  // dopo: where in the text the next search starts
     } trovata_;

@@ -3,7 +3,7 @@
 // implements the same interface from the text boxes' values, kinds, fonts,
 // backgrounds and boxes.
 
-#include "ReportPreparato.h"
+#include "PagineReport.h"
 
 #include <QList>
 #include <QStringList>
@@ -32,12 +32,18 @@ public:
     // (an index of disposizioni()), whole or not at all: raises Errore when
     // it cannot be written, and a cancelled export leaves the previous file
     // as it was.
-    virtual void esporta(const ReportPreparato& r, const QString& file, const QList<int>& pagine,
+    virtual void esporta(const PagineReport& r, const QString& file, const QList<int>& pagine,
                          const AvanzamentoEsportazione& avanzamento = {}, int disposizione = 0) = 0;
+    // The same for a report prepared whole.
+    void esporta(const ReportPreparato& r, const QString& file, const QList<int>& pagine,
+                 const AvanzamentoEsportazione& avanzamento = {}, int disposizione = 0);
 };
 
 // Every page of `r`: 1 to its number of pages.
 QList<int> TutteLePagine(const ReportPreparato& r);
+QList<int> TutteLePagine(const PagineReport& r);
+// A report prepared whole seen as its pages, for as long as it lives.
+PagineInMemoria PagineDi(const ReportPreparato& r);
 // A choice of pages as a clerk writes it, "1-3,5": numbers and ranges
 // separated by commas, blanks ignored, each from 1 to `totale`; ascending,
 // each page once. Nothing when the text is empty or not of that form.
@@ -48,7 +54,8 @@ class EsportatorePdf : public Esportatore {
 public:
     QString nome() const override { return QStringLiteral("Documento PDF"); }
     QString filtroFile() const override { return QStringLiteral("Documento PDF (*.pdf)"); }
-    void esporta(const ReportPreparato& r, const QString& file, const QList<int>& pagine,
+    using Esportatore::esporta;
+    void esporta(const PagineReport& r, const QString& file, const QList<int>& pagine,
                  const AvanzamentoEsportazione& avanzamento = {}, int disposizione = 0) override;
 };
 
@@ -88,3 +95,4 @@ private:
 
 // The whole report as a PDF file.
 void ScriviPdf(const ReportPreparato& r, const QString& file);
+void ScriviPdf(const PagineReport& r, const QString& file);

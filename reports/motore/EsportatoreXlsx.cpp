@@ -33,16 +33,16 @@ void FoglioXlsx::conferma() { libro_->conferma(); }
 
 int FoglioXlsx::righe() const { return disposizione_ ? disposizione_->righe() : 0; }
 
-void EsportatoreXlsx::esporta(const ReportPreparato& r, const QString& file, const QList<int>& pagine,
+void EsportatoreXlsx::esporta(const PagineReport& r, const QString& file, const QList<int>& pagine,
                               const AvanzamentoEsportazione& avanzamento, int disposizione)
 {
     FoglioXlsx foglio(file, disposizione == 1 ? FormaXlsx::ComeLePagine : FormaXlsx::Tabella);
     const int totale = int(pagine.size());
     int fatte = 0;
     for (int n : pagine) {
-        if (n < 1 || n > r.numeroPagine())
+        if (n < 1 || n > r.numero())
             continue;
-        foglio.pagina(r, r.pagine[size_t(n - 1)]);
+        foglio.pagina(r.report(), *r.pagina(n - 1));
         if (avanzamento && !avanzamento(++fatte, totale))
             return;  // cancelled: the previous file stays
     }

@@ -57,6 +57,7 @@ public:
         return {QStringLiteral("Una tabella continua (titolo e intestazioni una volta, righe senza interruzioni)"),
                 QStringLiteral("Come le pagine (ogni pagina com'è stampata)")};
     }
-    void esporta(const ReportPreparato& r, const QString& file, const QList<int>& pagine,
+    using Esportatore::esporta;
+    void esporta(const PagineReport& r, const QString& file, const QList<int>& pagine,
                  const AvanzamentoEsportazione& avanzamento = {}, int disposizione = 0) override;
 };

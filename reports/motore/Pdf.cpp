@@ -9,13 +9,27 @@
 #include <QPdfWriter>
 #include <QRegularExpression>
 
-QList<int> TutteLePagine(const ReportPreparato& r)
+QList<int> TutteLePagine(const ReportPreparato& r) { return TutteLePagine(PagineDi(r)); }
+
+QList<int> TutteLePagine(const PagineReport& r)
 {
     QList<int> p;
-    p.reserve(r.numeroPagine());
-    for (int n = 1; n <= r.numeroPagine(); ++n)
+    p.reserve(r.numero());
+    for (int n = 1; n <= r.numero(); ++n)
         p.append(n);
     return p;
+}
+
+PagineInMemoria PagineDi(const ReportPreparato& r)
+{
+    // a view, without ownership: the report outlives it
+    return PagineInMemoria(std::shared_ptr<const ReportPreparato>(std::shared_ptr<void>(), &r));
+}
+
+void Esportatore::esporta(const ReportPreparato& r, const QString& file, const QList<int>& pagine,
+                          const AvanzamentoEsportazione& avanzamento, int disposizione)
+{
+    esporta(PagineDi(r), file, pagine, avanzamento, disposizione);
 }
 
 std::optional<QList<int>> PagineScelte(const QString& testo, int totale)
@@ -88,23 +102,25 @@ void ScrittorePdf::termina()
 
 void ScrittorePdf::conferma() { uscita_->conferma(); }
 
-void EsportatorePdf::esporta(const ReportPreparato& r, const QString& file, const QList<int>& pagine,
+void EsportatorePdf::esporta(const PagineReport& r, const QString& file, const QList<int>& pagine,
                              const AvanzamentoEsportazione& avanzamento, int)
 {
     ScrittorePdf pdf(file);
     const int totale = int(pagine.size());
     int fatte = 0;
     for (int n : pagine) {
-        if (n < 1 || n > r.numeroPagine())
+        if (n < 1 || n > r.numero())
             continue;
-        pdf.pagina(r, r.pagine[size_t(n - 1)]);
+        pdf.pagina(r.report(), *r.pagina(n - 1));
         if (avanzamento && !avanzamento(++fatte, totale))
             return;  // cancelled: the previous file stays
     }
     pdf.chiudi();
 }
 
-void ScriviPdf(const ReportPreparato& r, const QString& file)
+void ScriviPdf(const ReportPreparato& r, const QString& file) { ScriviPdf(PagineDi(r), file); }
+
+void ScriviPdf(const PagineReport& r, const QString& file)
 {
     EsportatorePdf().esporta(r, file, TutteLePagine(r));
 }

@@ -8,10 +8,11 @@
 #include <QPainter>
 #include <QPrinter>
 
-void StampaReport(const ReportPreparato& r, QPrinter& stampante, int da, int a)
+void StampaReport(const PagineReport& pagine, QPrinter& stampante, int da, int a)
 {
+    const ReportPreparato& r = pagine.report();
     da = std::max(1, da);
-    a = std::min(a <= 0 ? r.numeroPagine() : a, r.numeroPagine());
+    a = std::min(a <= 0 ? pagine.numero() : a, pagine.numero());
     stampante.setFullPage(true);
     stampante.setPageSize(QPageSize(QSizeF(std::min(r.larghezza, r.altezza), std::max(r.larghezza, r.altezza)),
                                     QPageSize::Millimeter, QString(), QPageSize::FuzzyMatch));
@@ -23,7 +24,7 @@ void StampaReport(const ReportPreparato& r, QPrinter& stampante, int da, int a)
     for (int n = da; n <= a; ++n) {
         if (n > da)
             stampante.newPage();
-        Pittore::disegnaPagina(p, r, n - 1);
+        Pittore::disegnaPagina(p, r, *pagine.pagina(n - 1));
     }
     p.end();
 }

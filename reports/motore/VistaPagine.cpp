@@ -19,7 +19,7 @@ VistaPagine::VistaPagine(QWidget* parent) : QAbstractScrollArea(parent)
     horizontalScrollBar()->setSingleStep(20);
 }
 
-void VistaPagine::impostaReport(std::shared_ptr<const ReportPreparato> r)
+void VistaPagine::impostaReport(std::shared_ptr<const PagineReport> r)
 {
     report_ = std::move(r);
     evidenziataPagina_ = -1;
@@ -35,7 +35,7 @@ QSizeF VistaPagine::pagina() const
 {
     if (!report_)
         return {};
-    return QSizeF(report_->larghezza * pxPerMm(), report_->altezza * pxPerMm() * logicalDpiY() / logicalDpiX());
+    return QSizeF(report_->report().larghezza * pxPerMm(), report_->report().altezza * pxPerMm() * logicalDpiY() / logicalDpiX());
 }
 
 double VistaPagine::passo() const { return pagina().height() + margine; }
@@ -68,7 +68,7 @@ double VistaPagine::zoomLarghezzaPagina() const
 {
     if (!report_)
         return 1;
-    const double a100 = report_->larghezza * logicalDpiX() / 25.4;
+    const double a100 = report_->report().larghezza * logicalDpiX() / 25.4;
     return std::max(0.1, (viewport()->width() - 2.0 * margine) / a100);
 }
 
@@ -76,7 +76,7 @@ double VistaPagine::zoomPaginaIntera() const
 {
     if (!report_)
         return 1;
-    const double h100 = report_->altezza * logicalDpiY() / 25.4;
+    const double h100 = report_->report().altezza * logicalDpiY() / 25.4;
     return std::min(zoomLarghezzaPagina(), std::max(0.1, (viewport()->height() - 2.0 * margine) / h100));
 }
 
@@ -88,7 +88,7 @@ void VistaPagine::aggiornaBarre()
         return;
     }
     const QSizeF p = pagina();
-    const double altezza = margine + report_->numeroPagine() * passo();
+    const double altezza = margine + report_->numero() * passo();
     verticalScrollBar()->setPageStep(viewport()->height());
     verticalScrollBar()->setRange(0, std::max(0, int(std::ceil(altezza)) - viewport()->height()));
     horizontalScrollBar()->setPageStep(viewport()->width());
@@ -97,14 +97,14 @@ void VistaPagine::aggiornaBarre()
 
 int VistaPagine::paginaCorrente() const
 {
-    if (!report_ || report_->numeroPagine() == 0)
+    if (!report_ || report_->numero() == 0)
         return -1;
     // the page with the most of it in view
     const double alto = verticalScrollBar()->value(), basso = alto + viewport()->height();
-    const int prima = std::clamp(int((alto - margine) / passo()), 0, report_->numeroPagine() - 1);
+    const int prima = std::clamp(int((alto - margine) / passo()), 0, report_->numero() - 1);
     int migliore = prima;
     double area = -1;
-    for (int i = prima; i < report_->numeroPagine(); ++i) {
+    for (int i = prima; i < report_->numero(); ++i) {
         const QRectF r = rettangoloPagina(i);
         if (r.top() > basso)
             break;
@@ -119,9 +119,9 @@ int VistaPagine::paginaCorrente() const
 
 void VistaPagine::vaiAPagina(int indice)
 {
-    if (!report_ || report_->numeroPagine() == 0)
+    if (!report_ || report_->numero() == 0)
         return;
-    indice = std::clamp(indice, 0, report_->numeroPagine() - 1);
+    indice = std::clamp(indice, 0, report_->numero() - 1);
     verticalScrollBar()->setValue(int(rettangoloPagina(indice).top()) - margine);
     notificaPagina();
 }
@@ -154,7 +154,7 @@ void VistaPagine::paintEvent(QPaintEvent* e)
     QPainter p(viewport());
     const double dx = horizontalScrollBar()->value(), dy = verticalScrollBar()->value();
     const QRectF visibile = QRectF(e->rect()).translated(dx, dy);
-    const int n = report_->numeroPagine();
+    const int n = report_->numero();
     for (int i = std::clamp(int((visibile.top() - margine) / passo()), 0, std::max(0, n - 1)); i < n; ++i) {
         const QRectF r = rettangoloPagina(i);
         if (r.top() > visibile.bottom())
@@ -168,7 +168,8 @@ void VistaPagine::paintEvent(QPaintEvent* e)
         p.setClipRect(schermo);
         p.translate(schermo.topLeft());
         p.scale(zoom_, zoom_);
-        Pittore::disegnaPagina(p, *report_, i);
+        if (const auto pagina = report_->pagina(i))
+            Pittore::disegnaPagina(p, report_->report(), *pagina);
         p.restore();
         if (i == evidenziataPagina_) {
             const double k = pxPerMm(), ky = k * logicalDpiY() / logicalDpiX();

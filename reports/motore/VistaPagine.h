@@ -3,7 +3,7 @@
 // Only the pages that show in the view are painted: a report of two thousand
 // pages opens as fast as one of a single page.
 
-#include "ReportPreparato.h"
+#include "PagineReport.h"
 
 #include <QAbstractScrollArea>
 #include <memory>
@@ -13,8 +13,8 @@ class VistaPagine : public QAbstractScrollArea {
 public:
     explicit VistaPagine(QWidget* parent = nullptr);
 
-    void impostaReport(std::shared_ptr<const ReportPreparato> r);
-    const ReportPreparato* report() const { return report_.get(); }
+    void impostaReport(std::shared_ptr<const PagineReport> r);
+    const PagineReport* report() const { return report_.get(); }
 
     double zoom() const { return zoom_; }  // 1 = real size
     void impostaZoom(double z);
@@ -52,7 +52,7 @@ private:
     void aggiornaBarre();
     void notificaPagina();
 
-    std::shared_ptr<const ReportPreparato> report_;
+    std::shared_ptr<const PagineReport> report_;
     double zoom_ = 1;
     int evidenziataPagina_ = -1;
     QRectF evidenziato_;
