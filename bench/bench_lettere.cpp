@@ -1,23 +1,25 @@
 // Benchmark of the taxpayer letters.
 //
-//   bench_lettere [LETTERE=10000] [CARTELLA]
+//   bench_lettere [LETTERE...=10000] [--cartella CARTELLA]
 //
-// A database in a temporary folder (written by a child process) whose
-// managing municipality has that many owners with a birth date, each with
-// one to three units (surface, one or two identifiers, an address), and a
-// roll whose rows match them by name and birth date, each with a positive
-// greater assessable surface: one letter per owner. Then sorvel-cli as the
-// clerk would run it: `report letters --pdf`, and the same with `--split`
-// (one more PDF file per letter); wall time and peak memory of each run.
-// Last, in this process, the letters prepared in memory as "Lettere"
-// shows them in the preview: time and memory per page.
-// Goals for 10,000 letters: PDF under 60 s, --split under 90 s. With
-// CARTELLA the database is written there and kept.
+// For each size, a database in a temporary folder (written by a child
+// process) whose managing municipality has that many owners with a birth
+// date, each with one to three units (surface, one or two identifiers, an
+// address), and a roll whose rows match them by name and birth date, each
+// with a positive greater assessable surface: one letter per owner. Then
+// sorvel-cli as the clerk would run it: `report letters --pdf`, and the same
+// with `--split` (one more PDF file per letter); wall time, processor time
+// and peak memory of each run. Last, in this process, the letters prepared
+// page by page into the preview's store, as "Lettere" shows them.
+// Goals: at 10,000 letters, --split under 30 s; with two sizes or more, the
+// peak memory of each command at the largest within 10 % of the smallest.
+// With CARTELLA the database of the last size is written there and kept.
 
 #include "Connessione.h"
 #include "DatabaseConsegnato.h"
 #include "Errore.h"
 #include "Processo.h"
+#include "PagineReport.h"
 #include "ReportLettere.h"
 #include "dmTabelle.h"
 
@@ -31,7 +33,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <string>
+#include <tuple>
 
 namespace {
 
@@ -76,11 +80,17 @@ void genera(const QString& cartella, long n)
         return (s >> 33) % m;
     };
     qint64 immobile = 0;
+    // one owner per name and birth date, so that each roll row finds one letter
+    std::set<std::tuple<std::string, std::string, std::string>> presi;
     for (long i = 1; i <= n; ++i) {
-        const std::string cognome = cognomi[caso(std::size(cognomi))];
-        const std::string nome = nomi[caso(std::size(nomi))];
+        std::string cognome, nome;
         char data[16], cf[32], civico[8], via[48];
-        std::snprintf(data, sizeof data, "%04d-%02d-%02d", 1925 + int(caso(80)), 1 + int(caso(12)), 1 + int(caso(28)));
+        do {
+            cognome = cognomi[caso(std::size(cognomi))];
+            nome = nomi[caso(std::size(nomi))];
+            std::snprintf(data, sizeof data, "%04d-%02d-%02d", 1925 + int(caso(80)), 1 + int(caso(12)),
+                          1 + int(caso(28)));
+        } while (!presi.emplace(cognome, nome, data).second);
         std::snprintf(cf, sizeof cf, "CF%08ld", i);
         qint64 totale = 0;
         const int unita = 1 + int(caso(3));
@@ -133,66 +143,113 @@ void genera(const QString& cartella, long n)
     tr.conferma();
 }
 
-}  // namespace
+struct Misura {
+    long n = 0;
+    Processo::Esecuzione pdf, divise;
+    long file = 0;
+    double mbPdf = 0;
+};
 
-int main(int argc, char** argv)
+// The preview's preparation of "Lettere", in a process of its own.
+void anteprima(char** argv)
 {
-    const long n = argc > 1 ? std::strtol(argv[1], nullptr, 10) : 10000;
-    QTemporaryDir temporanea;
-    const QDir cartella(argc > 2 ? QString::fromLocal8Bit(argv[2]) : temporanea.path());
-    if (!QDir().mkpath(cartella.path()))
-        return 2;
-    std::printf("\nbench_lettere: %ld contribuenti\n", n);
-    auto t = Orologio::now();
-    const bool generato = Processo::inDisparte([&] {
-        try {
-            genera(cartella.path(), n);
-            return true;
-        } catch (const Errore& e) {
-            std::fprintf(stderr, "%s\n", qPrintable(e.testo()));
-            return false;
-        }
-    });
-    if (!generato)
-        return 2;
-    std::printf("  (archivio generato in %.1f s)\n", secondiDa(t));
-    if (chdir(cartella.path().toLocal8Bit().constData()) != 0)
-        return 2;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-
-    const Processo::Esecuzione pdf = Processo::esegui({SORVEL_CLI, "report", "letters", "--pdf", "lettere.pdf"});
-    const Processo::Esecuzione divise =
-        Processo::esegui({SORVEL_CLI, "report", "letters", "--pdf", "lettere2.pdf", "--split", "pec"});
-    const long file = long(QDir(cartella.filePath(QStringLiteral("pec"))).entryList(QDir::Files).size());
-    const bool obiettivi = n < 10000 || (pdf.secondi < 60 && divise.secondi < 90);
-    const bool ok = pdf.codice == 0 && divise.codice == 0 && file == n && obiettivi;
-    std::printf("  report letters --pdf:          %7.2f s, picco %.1f MB, %.1f MB di PDF%s\n", pdf.secondi,
-                pdf.piccoKb / 1024.0, QFileInfo(cartella.filePath(QStringLiteral("lettere.pdf"))).size() / 1e6,
-                n >= 10000 ? "  (obiettivo < 60 s)" : "");
-    std::printf("  report letters --pdf --split:  %7.2f s, picco %.1f MB, %ld file%s\n", divise.secondi,
-                divise.piccoKb / 1024.0, file, n >= 10000 ? "  (obiettivo < 90 s)" : "");
-
-    // "Lettere": prepared in memory for the preview
     Processo::inDisparte([&] {
-        int c = 1;
-        QGuiApplication app(c, argv);
+        int argomenti = 1;
+        QGuiApplication app(argomenti, argv);
         try {
             TdTabelle dati;
             dati.DataModuleCreate();
             ReportLettere lettere(dati, ReportLettere::Uso::Tutte);
             const long prima = statoKb("VmRSS");
             const auto t0 = Orologio::now();
-            const ReportPreparato r = lettere.prepara();
-            const double secondi = secondiDa(t0);
-            std::printf("  anteprima di \"Lettere\":        %7.2f s di preparazione, %d pagine, %.1f KiB per pagina\n",
-                        secondi, r.numeroPagine(), double(statoKb("VmRSS") - prima) / r.numeroPagine());
+            const auto pagine = PreparaPagine([&](const ConsegnaPagina& c) { lettere.prepara(c); });
+            std::printf("  anteprima di \"Lettere\": %.2f s di preparazione, %d pagine, memoria %+.1f MB (picco %.1f MB)\n",
+                        secondiDa(t0), pagine->numero(), (statoKb("VmRSS") - prima) / 1024.0, statoKb("VmHWM") / 1024.0);
         } catch (const Errore& e) {
             std::fprintf(stderr, "%s\n", qPrintable(e.testo()));
         }
         std::fflush(stdout);
         return true;
     });
-    std::printf("  esito: %s\n", ok ? "OK" : "FAIL");
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    std::vector<long> misure;
+    QString tenuta;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--cartella" && i + 1 < argc)
+            tenuta = QString::fromLocal8Bit(argv[++i]);
+        else
+            misure.push_back(std::strtol(argv[i], nullptr, 10));
+    }
+    if (misure.empty())
+        misure = {10000};
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const QString dove = QDir::currentPath();
+    std::vector<Misura> fatte;
+    bool ok = true;
+    for (long n : misure) {
+        QTemporaryDir temporanea;
+        const QDir cartella(!tenuta.isEmpty() && n == misure.back() ? tenuta : temporanea.path());
+        if (!QDir().mkpath(cartella.path()))
+            return 2;
+        std::printf("\nbench_lettere: %ld contribuenti\n", n);
+        auto t = Orologio::now();
+        const bool generato = Processo::inDisparte([&] {
+            try {
+                genera(cartella.path(), n);
+                return true;
+            } catch (const Errore& e) {
+                std::fprintf(stderr, "%s\n", qPrintable(e.testo()));
+                return false;
+            }
+        });
+        if (!generato)
+            return 2;
+        std::printf("  (archivio generato in %.1f s)\n", secondiDa(t));
+        QDir::setCurrent(cartella.path());
+        Misura m;
+        m.n = n;
+        m.pdf = Processo::esegui({SORVEL_CLI, "report", "letters", "--pdf", "lettere.pdf"});
+        m.divise = Processo::esegui({SORVEL_CLI, "report", "letters", "--pdf", "lettere2.pdf", "--split", "pec"});
+        m.file = long(QDir(cartella.filePath(QStringLiteral("pec"))).entryList(QDir::Files).size());
+        m.mbPdf = QFileInfo(cartella.filePath(QStringLiteral("lettere.pdf"))).size() / 1e6;
+        ok = ok && m.pdf.codice == 0 && m.divise.codice == 0 && m.file == n;
+        if (m.file != n)
+            std::printf("  %ld file invece di %ld\n", m.file, n);
+        fatte.push_back(m);
+        anteprima(argv);
+        QDir::setCurrent(dove);
+    }
+
+    std::printf("\nsorvel-cli report letters          lettere    tempo     cpu   picco RSS\n");
+    for (const Misura& m : fatte) {
+        std::printf("  --pdf (%5.1f MB di PDF)        %8ld %7.2f s %6.2f s %7.1f MB\n", m.mbPdf, m.n, m.pdf.secondi, m.pdf.cpu,
+                    m.pdf.piccoKb / 1024.0);
+        std::printf("  --pdf --split (%ld file)     %8ld %7.2f s %6.2f s %7.1f MB\n", m.file, m.n, m.divise.secondi,
+                    m.divise.cpu, m.divise.piccoKb / 1024.0);
+    }
+    for (const Misura& m : fatte)
+        if (m.n == 10000) {
+            const bool sotto = m.divise.secondi < 30;
+            std::printf("\n--split di 10.000 lettere: %.2f s (obiettivo < 30 s) %s\n", m.divise.secondi, sotto ? "OK" : "NO");
+            ok = ok && sotto;
+        }
+    if (fatte.size() >= 2) {
+        const Misura& a = fatte.front();
+        const Misura& b = fatte.back();
+        for (const auto& [nome, x, y] : {std::tuple{"--pdf", a.pdf.piccoKb, b.pdf.piccoKb},
+                                          std::tuple{"--split", a.divise.piccoKb, b.divise.piccoKb}}) {
+            const double r = double(y) / double(x);
+            std::printf("picco di %s: %ld / %ld lettere = %.2f (obiettivo al piu' 1.10) %s\n", nome, b.n, a.n, r,
+                        r <= 1.10 ? "OK" : "NO");
+            ok = ok && r <= 1.10;
+        }
+    }
+    std::printf("esito: %s\n", ok ? "OK" : "FAIL");
     return ok ? 0 : 1;
 }

@@ -1,31 +1,28 @@
-// Benchmark of the control listing over a large roll.
+// Benchmark of the control listing over a large roll, as sorvel-cli writes it.
 //
-//   bench_tabulato [RIGHE=1000000] [RIGHE...]
+//   bench_tabulato [RIGHE...=100000 1000000] [--server CHIAVI | --file]
 //
 // For each size, a database in a temporary folder whose tRsuTot holds that
 // many compared roll rows (written by a child process: 95 % found, 5 % not
 // found, 2 % without birth date, negative assessable surfaces among them).
-// Then, in child processes of their own, what the clerk and sorvel-cli wait
-// for: the listing written page by page as an XLSX file, and as a PDF file.
-// The XLSX run samples its resident memory every 500 pages: once the roll is
-// read and the first pages are out, it must stay flat (the sheet is written
-// row after row in constant-memory mode, and no page is kept).
-// Goals for 1,000,000 rows (about 20,000 pages): XLSX under 30 s with flat
-// memory, PDF under 60 s.
+// Then `sorvel-cli report listing --pdf --xlsx` on it, its wall time,
+// processor time and peak resident memory; and the same on a PostgreSQL
+// server when its keys are given (CHIAVI, by default SORVEL_PROVA_PG: a
+// connection string without Provider and Database), on a database
+// bench_sorvel_tabulato made there by `sorvel-cli copia`.
+// Goals: below 150 MB peak at 1,000,000 rows, and the peak of the largest
+// roll within 10 % of the smallest's: the pages and the rows go to the files
+// as they are made, and nothing grows with the roll.
 
 #include "Connessione.h"
 #include "DatabaseConsegnato.h"
 #include "Errore.h"
-#include "Esportatore.h"
-#include "EsportatoreXlsx.h"
 #include "Processo.h"
-#include "ReportTabulato.h"
-#include "dmTabelle.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
+#include <QCoreApplication>
 #include <QTemporaryDir>
 
 #include <chrono>
@@ -99,74 +96,71 @@ void genera(const QString& cartella, long n)
     tr.conferma();
 }
 
-// The listing page by page into `file`, as XLSX or PDF; prints its figures.
-bool scrivi(const QString& cartella, const QString& file, bool xlsx, long n)
+// The server's database of the benchmark, made anew from the file's by sorvel-cli copia.
+const char* const dbServer = "bench_sorvel_tabulato";
+
+QString chiavi;  // the server's keys, empty for the file alone
+
+bool scriviIni(const QString& file, const QString& stringa)
+{
+    QFile ini(file);
+    if (!ini.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    return ini.write(stringa.toUtf8() + "\r\n") > 0 && ini.flush();
+}
+
+struct Misura {
+    Processo::Esecuzione e;
+    double mbPdf = 0, mbXlsx = 0;
+};
+
+// sorvel-cli report listing --pdf --xlsx in `cartella` (its sorvel.ini chooses the engine).
+Misura tabulato(const QString& cartella)
 {
     QDir::setCurrent(cartella);
-    TdTabelle dati;
-    dati.DataModuleCreate();
-    ReportTabulato tabulato(dati);
-    const auto t = Orologio::now();
-    std::unique_ptr<FoglioXlsx> foglio;
-    std::unique_ptr<ScrittorePdf> pdf;
-    if (xlsx)
-        foglio = std::make_unique<FoglioXlsx>(file);
-    else
-        pdf = std::make_unique<ScrittorePdf>(file);
-    long rssIniziale = 0, rssMassimo = 0;
-    double lettura = 0;
-    const int pagine = tabulato.prepara([&](const ReportPreparato& r, const PaginaPreparata& p, int numero) {
-        if (numero == 1)
-            lettura = secondiDa(t);
-        if (foglio)
-            foglio->pagina(r, p);
-        else
-            pdf->pagina(r, p);
-        if (numero % 500 == 0) {
-            const long rss = statoKb("VmRSS");
-            if (numero == 500)
-                rssIniziale = rss;
-            rssMassimo = std::max(rssMassimo, rss);
-        }
-    });
-    if (foglio)
-        foglio->chiudi();
-    else
-        pdf->chiudi();
-    const double totale = secondiDa(t);
-    const double obiettivo = xlsx ? 30 : 60;
-    const bool ok = n < 1000000 || totale < obiettivo;
-    std::printf("  %s: %7.2f s (ruolo letto e prima pagina in %.2f s), %d pagine, %.1f MB%s\n", xlsx ? "XLSX" : "PDF ",
-                totale, lettura, pagine, QFileInfo(file).size() / 1e6,
-                n >= 1000000 ? (xlsx ? "  (obiettivo < 30 s)" : "  (obiettivo < 60 s)") : "");
-    if (rssIniziale > 0)
-        std::printf("        memoria residente: %.1f MB alla pagina 500, al piu' %.1f MB dopo (crescita %.1f MB); "
-                    "picco %.1f MB\n",
-                    rssIniziale / 1024.0, rssMassimo / 1024.0, (rssMassimo - rssIniziale) / 1024.0,
-                    statoKb("VmHWM") / 1024.0);
-    // flat: what the pages after the 500th add stays within a few megabytes
-    const bool piatta = !xlsx || rssIniziale == 0 || rssMassimo - rssIniziale < 16 * 1024;
-    std::printf("        esito: %s\n", ok && piatta ? "OK" : "FAIL");
-    std::fflush(stdout);  // the child ends with _exit
-    return ok && piatta;
+    QFile::remove(QStringLiteral("tabulato.pdf"));
+    QFile::remove(QStringLiteral("tabulato.xlsx"));
+    Misura m;
+    m.e = Processo::esegui({SORVEL_CLI, "report", "listing", "--pdf", "tabulato.pdf", "--xlsx", "tabulato.xlsx"});
+    m.mbPdf = QFileInfo(QStringLiteral("tabulato.pdf")).size() / 1e6;
+    m.mbXlsx = QFileInfo(QStringLiteral("tabulato.xlsx")).size() / 1e6;
+    return m;
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    QCoreApplication app(argc, argv);
     QList<long> misure;
-    for (int i = 1; i < argc; ++i)
-        misure.append(std::strtol(argv[i], nullptr, 10));
+    chiavi = qEnvironmentVariable("SORVEL_PROVA_PG");
+    bool soloFile = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--server" && i + 1 < argc)
+            chiavi = QString::fromLocal8Bit(argv[++i]);
+        else if (a == "--file")
+            soloFile = true;
+        else
+            misure.append(std::strtol(argv[i], nullptr, 10));
+    }
+    if (soloFile)
+        chiavi.clear();
     if (misure.isEmpty())
-        misure = {1000000};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    bool ok = true;
+        misure = {100000, 1000000};
+    const QString dove = QDir::currentPath();
+    QTemporaryDir cartella;
+    QDir().mkpath(cartella.filePath(QStringLiteral("server")));
+    struct Riga {
+        long n;
+        QString motore;
+        Misura m;
+    };
+    QList<Riga> righe;
     for (long n : misure) {
-        QTemporaryDir cartella;
-        std::printf("\nbench_tabulato: %ld righe del ruolo\n", n);
+        std::printf("bench_tabulato: %ld righe del ruolo\n", n);
         auto t = Orologio::now();
+        QFile::remove(cartella.filePath(QStringLiteral("sorvel.mdb")));
         const bool generato = Processo::inDisparte([&] {
             try {
                 genera(cartella.path(), n);
@@ -179,20 +173,57 @@ int main(int argc, char** argv)
         if (!generato)
             return 2;
         std::printf("  (archivio generato in %.1f s)\n", secondiDa(t));
-        for (const bool xlsx : {true, false}) {
-            const QString file = cartella.filePath(xlsx ? QStringLiteral("tabulato.xlsx") : QStringLiteral("tabulato.pdf"));
-            // each in a process of its own: its memory is its own
-            ok = Processo::inDisparte([&] {
-                     int c = 1;
-                     QGuiApplication app(c, argv);
-                     try {
-                         return scrivi(cartella.path(), file, xlsx, n);
-                     } catch (const Errore& e) {
-                         std::fprintf(stderr, "%s\n", qPrintable(e.testo()));
-                         return false;
-                     }
-                 }) &&
-                 ok;
+        righe.append({n, QStringLiteral("file"), tabulato(cartella.path())});
+        if (!chiavi.trimmed().isEmpty()) {
+            const QString server = cartella.filePath(QStringLiteral("server"));
+            if (!scriviIni(server + QStringLiteral("/sorvel.ini"),
+                           QStringLiteral("Provider=PostgreSQL; %1; Database=%2").arg(chiavi, QLatin1String(dbServer))))
+                return 2;
+            QDir::setCurrent(cartella.path());
+            const Processo::Esecuzione c = Processo::esegui(
+                {SORVEL_CLI, "copia", "--da", "sorvel.ini", "--a", "server/sorvel.ini", "--force"});
+            if (c.codice != 0)
+                return std::fprintf(stderr, "sorvel-cli copia sul server non riuscito\n"), 2;
+            righe.append({n, QStringLiteral("server"), tabulato(server)});
+        }
+        for (const Riga& r : righe)
+            if (r.n == n && r.m.e.codice != 0)
+                return std::fprintf(stderr, "sorvel-cli report listing non riuscito (%s)\n", qPrintable(r.motore)), 2;
+    }
+    QDir::setCurrent(dove);
+
+    std::printf("\nsorvel-cli report listing --pdf --xlsx\n");
+    std::printf("  righe     archivio   tempo     cpu   picco RSS    PDF      XLSX\n");
+    for (const Riga& r : righe)
+        std::printf("  %-9ld %-8s %6.1f s %6.1f s %7.1f MB %6.1f MB %6.1f MB\n", r.n, qPrintable(r.motore), r.m.e.secondi,
+                    r.m.e.cpu, r.m.e.piccoKb / 1024.0, r.m.mbPdf, r.m.mbXlsx);
+    // Goals: below 150 MB on a million rows, and the same peak (within 10 %)
+    // on the smallest and the largest roll measured.
+    bool ok = true;
+    for (const QString& motore : {QStringLiteral("file"), QStringLiteral("server")}) {
+        const Riga* piccolo = nullptr;
+        const Riga* grande = nullptr;
+        for (const Riga& r : righe) {
+            if (r.motore != motore)
+                continue;
+            if (!piccolo || r.n < piccolo->n)
+                piccolo = &r;
+            if (!grande || r.n > grande->n)
+                grande = &r;
+        }
+        if (!grande)
+            continue;
+        const double mb = grande->m.e.piccoKb / 1024.0;
+        const bool sotto = grande->n < 1000000 || mb < 150;
+        std::printf("\n%s: picco a %ld righe %.1f MB (obiettivo < 150 MB a 1.000.000) %s\n", qPrintable(motore), grande->n,
+                    mb, grande->n < 1000000 ? "-" : sotto ? "OK" : "NO");
+        ok = ok && sotto;
+        if (piccolo != grande) {
+            const double rapporto = double(grande->m.e.piccoKb) / double(piccolo->m.e.piccoKb);
+            const bool piatto = rapporto <= 1.10;
+            std::printf("%s: picco %ld / %ld righe = %.2f (obiettivo al piu' 1.10) %s\n", qPrintable(motore), grande->n,
+                        piccolo->n, rapporto, piatto ? "OK" : "NO");
+            ok = ok && piatto;
         }
     }
     return ok ? 0 : 1;

@@ -69,7 +69,7 @@ ReportLettere::ReportLettere(TdTabelle& d, Uso uso)
         AQSoggetto.sql = {
             QStringLiteral("SELECT DISTINCT ") + unita +
                 QStringLiteral("tUnImm5_6.Soggetto, tUnImm5_6.Denominazione, tUnImm5_6.NData, "
-                               "tRsuTot.Codice AS Contribuente, tRsuTot.rowid AS Riga, ") +
+                               "tRsuTot.Codice AS Contribuente, tRsuTot.CodFisc, tRsuTot.rowid AS Riga, ") +
                 ruolo,
             unione,
             QStringLiteral("WHERE tUnImm5_6.Codice = :Codice"),
@@ -116,6 +116,7 @@ ModelloReport ReportLettere::frxReport2(Uso uso)
     const bool tutte = uso == Uso::Tutte;
     ModelloReport m;
     m.nome = tutte ? QStringLiteral("Lettere ai contribuenti") : QStringLiteral("Lettera al contribuente");
+    m.pdfA = true;  // letters go into the office's archive and out by certified mail
     m.variabili = {QStringLiteral("NumCiv"), QStringLiteral("Logo")};  // A4 portrait, 10 mm margins: 190 mm wide
     m.allAvvio = [](ScriptReport& s) {  // frxReport2OnStartReport
         const QVariant logo = s.variabile(QStringLiteral("Logo"));
@@ -310,9 +311,24 @@ ModelloReport ReportLettere::modello()
     ModelloReport m = frxReport2(uso_);
     if (uso_ == Uso::Tutte) {
         lettere_.clear();
+        numeroLettere_ = 0;
         // each new owner's group header opens a letter on the page it prints on
         m.banda(QStringLiteral("GroupHeader1")).primaDellaStampa = [this](ScriptReport& s) {
-            lettere_.push_back({s.pagina(), AQSoggetto.valore(u"Contribuente"), AQSoggetto.testo(u"Denominazione")});
+            Lettera l{s.pagina(),
+                      AQSoggetto.valore(u"Contribuente"),
+                      AQSoggetto.testo(u"Denominazione"),
+                      AQSoggetto.valore(u"Soggetto"),
+                      AQSoggetto.testo(u"CodFisc").trimmed(),
+                      AQSoggetto.testo(u"Indirizzo").trimmed(),
+                      AQSoggetto.testo(u"Citta").trimmed(),
+                      AQSoggetto.valore(u"Ruolo"),
+                      AQSoggetto.valore(u"Dichiarabile"),
+                      AQSoggetto.valore(u"Accertabile")};
+            ++numeroLettere_;
+            if (allaLettera)
+                allaLettera(l);
+            else
+                lettere_.push_back(std::move(l));
         };
     }
     return m;

@@ -17,6 +17,7 @@
 #include "ReportPreparato.h"
 
 #include <QDateTime>
+#include <functional>
 #include <memory>
 
 class TdTabelle;
@@ -34,13 +35,25 @@ public:
     Query AQSoggetto;
     Query tUnImm1, tUnImm2, tUnImm3;
 
-    // Where each letter of the last batch preparation begins.
+    // Where each letter of the last batch preparation begins, and what the
+    // register of the letters sent says of it.
     struct Lettera {
         int pagina = 0;          // from 1
         QVariant contribuente;   // the roll's taxpayer code
         QString denominazione;
+        QVariant soggetto;       // the owner's number
+        QString codFisc;         // the roll row's tax code
+        QString indirizzo, citta;  // the roll row's
+        QVariant ruolo, dichiarabile, accertabile;  // declared, reference and greater assessable surface
     };
+    // The letters of the last batch preparation, kept unless `allaLettera`
+    // takes them.
     const std::vector<Lettera>& lettere() const { return lettere_; }
+    // Given each letter as it begins, before its first page is handed over,
+    // instead of keeping it: a batch of any size then keeps no list.
+    std::function<void(const Lettera&)> allaLettera;
+    // The letters of the last batch preparation, taken or kept.
+    int numeroLettere() const { return numeroLettere_; }
 
     // Tutte: every taxpayer of the roll with a positive greater assessable
     // surface who is an owner of the managing municipality.
@@ -67,4 +80,5 @@ private:
     TdTabelle& dati_;
     Uso uso_;
     std::vector<Lettera> lettere_;
+    int numeroLettere_ = 0;
 };

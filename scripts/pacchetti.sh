@@ -4,10 +4,11 @@
 #   bash scripts/pacchetti.sh prove       # that, and what the tests and CI need
 set -euo pipefail
 # Building and running: the compiler and the build tools (pkg-config finds
-# libpq and libxlsxwriter, whose link wants zlib's development files), the
-# libraries, the font that stands in for Arial, Qt's Italian translations.
+# libpq, libxlsxwriter and libqpdf; the spreadsheet's link wants zlib's
+# development files), the libraries, the font that stands in for Arial, Qt's
+# Italian translations.
 programma=(cmake ninja-build g++ pkg-config zlib1g-dev
-           qt6-base-dev libsqlite3-dev libsqlitecpp-dev libxlsxwriter-dev libpq-dev
+           qt6-base-dev libsqlite3-dev libsqlitecpp-dev libxlsxwriter-dev libpq-dev libqpdf-dev
            fonts-liberation qt6-translations-l10n)
 # Testing: GoogleTest, the sqlite3 shell, the independent readers of the PDF
 # and XLSX files (with Pillow, which measures a cell's text with the fonts the

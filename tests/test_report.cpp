@@ -14,6 +14,7 @@
 #include "ElencoSoggetti.h"
 #include "Errore.h"
 #include "Esportatore.h"
+#include "PdfDiviso.h"
 #include "Preparazione.h"
 #include "ReportDossier.h"
 #include "ReportElencoSoggetti.h"
@@ -21,6 +22,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 namespace {
@@ -188,6 +190,54 @@ TEST_F(Report, PdfConTestoVeroECaratteriIncorporati)
     QFile f(pdf);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_TRUE(f.readAll().contains("/FontFile2"));  // the font travels with the file
+}
+
+// Pages of a PDF copied into files of their own: the text of each range as
+// it was, the fonts along and named as subsets; a source that is no PDF, or a
+// range beyond its pages, is an error that leaves no file.
+TEST_F(Report, PagineCopiateInUnFileProprio)
+{
+    elenco();
+    const QString pdf = amb->dir.filePath(QStringLiteral("elenco.pdf"));
+    ScriviPdf(ReportElencoSoggetti::prepara(*lista, adesso), pdf);
+    auto leggi = [](const QString& programma, const QStringList& argomenti) {
+        QProcess p;
+        p.start(programma, argomenti);
+        p.waitForFinished(30000);
+        return p.exitCode() == 0 ? QString::fromUtf8(p.readAllStandardOutput()) : QStringLiteral("<errore>");
+    };
+    const QStringList pagine = leggi(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).split(QLatin1Char('\f'));
+    ASSERT_GE(pagine.size(), 3);  // two pages and what follows the last form feed
+
+    PdfDiviso diviso(pdf);
+    ASSERT_EQ(diviso.pagine(), 2);
+    const QString prima = amb->dir.filePath(QStringLiteral("prima.pdf")), tutte = amb->dir.filePath(QStringLiteral("tutte.pdf"));
+    diviso.scrivi(0, 1, prima);
+    diviso.scrivi(0, 2, tutte);
+    EXPECT_EQ(leggi(QStringLiteral("pdftotext"), {prima, QStringLiteral("-")}).split(QLatin1Char('\f')).first(), pagine[0]);
+    EXPECT_EQ(leggi(QStringLiteral("pdftotext"), {tutte, QStringLiteral("-")}), leggi(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}));
+    const QString info = leggi(QStringLiteral("pdfinfo"), {prima});
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages: +1\n")))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Title: +Elenco soggetti\n")))) << info.toStdString();
+    const QString font = leggi(QStringLiteral("pdffonts"), {prima});
+    EXPECT_TRUE(font.contains(QRegularExpression(QStringLiteral("\n[A-Z]{6}\\+LiberationSans .* yes yes yes ")))) << font.toStdString();
+
+    const QString oltre = amb->dir.filePath(QStringLiteral("oltre.pdf"));
+    EXPECT_THROW(diviso.scrivi(1, 2, oltre), Errore);
+    EXPECT_THROW(diviso.scrivi(0, 0, oltre), Errore);
+    EXPECT_FALSE(QFile::exists(oltre));
+    const QString nonPdf = amb->dir.filePath(QStringLiteral("non.pdf"));
+    {
+        QFile f(nonPdf);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("non un documento");
+    }
+    try {
+        PdfDiviso d(nonPdf);
+        ADD_FAILURE() << "un file che non è un PDF è stato aperto";
+    } catch (const Errore& e) {
+        EXPECT_TRUE(e.testo().startsWith(QStringLiteral("Impossibile leggere il documento PDF"))) << e.testo().toStdString();
+    }
 }
 
 // --- the dossier summary -------------------------------------------------------------------------

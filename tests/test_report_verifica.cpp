@@ -11,6 +11,7 @@
 #include "EsportatoreXlsx.h"
 #include "Golden.h"
 #include "LettereDivise.h"
+#include "RegistroLettere.h"
 #include "ReportLettere.h"
 #include "ReportTabulato.h"
 #include "dmTabelle.h"
@@ -593,6 +594,54 @@ TEST_F(ReportRuolo, LetteraSingola)
     EXPECT_FALSE(tutto(l.preparaSingola(10, adesso)).contains(QStringLiteral("VIA DEL PORTO")));
 }
 
+// Every PDF of letters is PDF/A-1b for the office's archive: the batch, one
+// file per letter, the single letter; the XMP identification poppler shows,
+// version 1.4, every font embedded. The control listing stays a plain PDF.
+TEST_F(ReportRuolo, LettereInPdfA)
+{
+    ruolo();
+    ReportLettere tutte(*dati, ReportLettere::Uso::Tutte);
+    const QString lotto = amb->dir.filePath(QStringLiteral("lettere.pdf"));
+    const QString cartella = amb->dir.filePath(QStringLiteral("pec"));
+    {
+        ScrittorePdf scrittore(lotto);
+        LettereDivise d(cartella);
+        tutte.allaLettera = [&](const ReportLettere::Lettera& l) { d.lettera(l); };
+        tutte.prepara(
+            [&](const ReportPreparato& r, const PaginaPreparata& p, int n) {
+                scrittore.pagina(r, p);
+                d.pagina(r, p, n);
+            },
+            adesso);
+        scrittore.chiudi();
+        d.chiudi();
+    }
+    ReportLettere singola(*dati, ReportLettere::Uso::Singola);
+    const QString una = amb->dir.filePath(QStringLiteral("lettera.pdf"));
+    ScriviPdf(singola.preparaSingola(8, adesso), una);
+    const QString tabulato = amb->dir.filePath(QStringLiteral("tabulato.pdf"));
+    ReportTabulato t(*dati);
+    ScriviPdf(t.prepara(adesso), tabulato);
+
+    const QStringList divise = QDir(cartella).entryList({QStringLiteral("*.pdf")}, QDir::Files);
+    ASSERT_FALSE(divise.isEmpty());
+    for (const QString& f : {lotto, una, QDir(cartella).filePath(divise.first()), tabulato}) {
+        SCOPED_TRACE(f.toStdString());
+        const QString meta = esegui(QStringLiteral("pdfinfo"), {QStringLiteral("-meta"), f});
+        const bool pdfA = f != tabulato;
+        EXPECT_EQ(meta.contains(QStringLiteral("pdfaid:part=\"1\"")), pdfA) << meta.toStdString();
+        EXPECT_EQ(meta.contains(QStringLiteral("pdfaid:conformance=\"B\"")), pdfA);
+        if (!pdfA)
+            continue;
+        EXPECT_TRUE(esegui(QStringLiteral("pdfinfo"), {f}).contains(QRegularExpression(QStringLiteral("PDF version: +1\\.4\\n"))));
+        const QStringList font =
+            esegui(QStringLiteral("pdffonts"), {f}).split(QLatin1Char('\n'), Qt::SkipEmptyParts).mid(2);
+        ASSERT_FALSE(font.isEmpty());
+        for (const QString& riga : font)
+            EXPECT_TRUE(riga.contains(QRegularExpression(QStringLiteral(" yes (yes|no ) yes +\\d+ +0$")))) << riga.toStdString();
+    }
+}
+
 TEST_F(ReportRuolo, RuoloVuotoUnaPaginaConLaSolaIntestazione)
 {
     carica({});  // one empty row
@@ -609,30 +658,125 @@ TEST_F(ReportRuolo, UnFilePerLettera)
 {
     ruolo();
     ReportLettere l(*dati, ReportLettere::Uso::Tutte);
-    // page by page, as sorvel-cli writes them, and from the preview's prepared report
+    auto pdf = [](const QString& cartella) {
+        return QDir(cartella).entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Name);
+    };
+    // page by page, as sorvel-cli writes them (the letters handed over, not
+    // kept), and from the preview's prepared report
     const QString perPagina = amb->dir.filePath(QStringLiteral("divise"));
     {
-        LettereDivise d(perPagina, l.lettere());
+        // blocks of two letters: the third starts a block of its own
+        LettereDivise d(perPagina, {}, 0, 2);
+        l.allaLettera = [&](const ReportLettere::Lettera& x) { d.lettera(x); };
         EXPECT_EQ(l.prepara([&](const ReportPreparato& r, const PaginaPreparata& p, int n) { d.pagina(r, p, n); }, adesso),
                   3);
         d.chiudi();
         EXPECT_EQ(d.file(), 3);
+        EXPECT_EQ(l.numeroLettere(), 3);
+        EXPECT_TRUE(l.lettere().empty());
+        l.allaLettera = nullptr;
     }
     const QString dallAnteprima = amb->dir.filePath(QStringLiteral("anteprima"));
-    EXPECT_EQ(LettereDivise::salva(PagineDi(l.prepara(adesso)), l.lettere(), dallAnteprima), 3);
+    {
+        LettereDivise d(dallAnteprima);
+        LettereDivise::salva(d, PagineDi(l.prepara(adesso)), l.lettere());
+        EXPECT_EQ(d.file(), 3);
+        EXPECT_EQ(d.spostati(), 0);
+    }
     for (const QString& cartella : {perPagina, dallAnteprima}) {
-        EXPECT_EQ(QDir(cartella).entryList(QDir::Files, QDir::Name),
-                  (QStringList{QStringLiteral("1-ROSSI MARIO.pdf"), QStringLiteral("5-NERI LUCA.pdf"),
-                               QStringLiteral("6-NERI LUCA.pdf")}));
+        EXPECT_EQ(pdf(cartella), (QStringList{QStringLiteral("1-ROSSI MARIO.pdf"), QStringLiteral("5-NERI LUCA.pdf"),
+                                              QStringLiteral("6-NERI LUCA.pdf")}));
+        EXPECT_EQ(QDir(cartella).entryList(QDir::Files).size(), 5);  // and the register, nothing else
         const QString rossi = testoPdf(QDir(cartella).filePath(QStringLiteral("1-ROSSI MARIO.pdf")));
         EXPECT_TRUE(rossi.contains(QStringLiteral("Sig. ROSSI MARIO")));
         EXPECT_FALSE(rossi.contains(QStringLiteral("NERI")));
         EXPECT_TRUE(testoPdf(QDir(cartella).filePath(QStringLiteral("5-NERI LUCA.pdf"))).contains(QStringLiteral("VIA ROMA 9")));
+        // each a whole document: one page, its fonts embedded as named subsets
+        for (const QString& f : pdf(cartella)) {
+            SCOPED_TRACE(f.toStdString());
+            const QString file = QDir(cartella).filePath(f);
+            EXPECT_TRUE(esegui(QStringLiteral("pdfinfo"), {file}).contains(QRegularExpression(QStringLiteral("Pages: +1\n"))));
+            const QStringList font = esegui(QStringLiteral("pdffonts"), {file}).split(QLatin1Char('\n'), Qt::SkipEmptyParts).mid(2);
+            ASSERT_GE(font.size(), 2);  // regular and bold at least
+            for (const QString& riga : font)
+                EXPECT_TRUE(riga.contains(QRegularExpression(QStringLiteral("^[A-Z]{6}\\+LiberationSans\\S* .* yes yes yes "))))
+                    << riga.toStdString();
+        }
     }
-    // the same letter twice in one folder keeps both
+    // A second run into the first folder, of two letters of one name: both
+    // kept, the register replaced, the first run's other letters moved away.
     const std::vector<ReportLettere::Lettera> due{{1, 5, QStringLiteral("NERI LUCA")}, {2, 5, QStringLiteral("NERI LUCA")}};
-    EXPECT_EQ(LettereDivise::salva(PagineDi(l.prepara(adesso)), due, perPagina), 2);
-    EXPECT_TRUE(QFile::exists(QDir(perPagina).filePath(QStringLiteral("5-NERI LUCA (2).pdf"))));
+    LettereDivise d(perPagina);
+    LettereDivise::salva(d, PagineDi(l.prepara(adesso)), due);
+    EXPECT_EQ(pdf(perPagina), (QStringList{QStringLiteral("5-NERI LUCA (2).pdf"), QStringLiteral("5-NERI LUCA.pdf")}));
+    EXPECT_EQ(d.spostati(), 2);
+    EXPECT_EQ(pdf(d.cartellaPrecedenti()), (QStringList{QStringLiteral("1-ROSSI MARIO.pdf"), QStringLiteral("6-NERI LUCA.pdf")}));
+    EXPECT_TRUE(QFileInfo(d.cartellaPrecedenti()).absolutePath().endsWith(QStringLiteral("/divise/precedenti")));
+    QFile csv(RegistroLettere::fileCsv(perPagina));
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    const QStringList righe = QString::fromUtf8(csv.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(righe.size(), 3);
+    EXPECT_TRUE(righe[1].startsWith(QStringLiteral("5-NERI LUCA.pdf;5;")));
+    EXPECT_TRUE(righe[2].startsWith(QStringLiteral("5-NERI LUCA (2).pdf;5;")));
+    const QStringList esito = d.esito();
+    ASSERT_EQ(esito.size(), 3);
+    EXPECT_EQ(esito[2], QStringLiteral("2 file di un'esecuzione precedente spostati in \"%1\"")
+                            .arg(QDir::toNativeSeparators(d.cartellaPrecedenti())));
+}
+
+// The register beside the letters: one row per file in the batch's order,
+// read back as a spreadsheet opens it (the CSV with its byte order mark and
+// semicolons, the workbook through openpyxl), the same rows in both.
+TEST_F(ReportRuolo, RegistroDelleLettere)
+{
+    ruolo();
+    ReportLettere l(*dati, ReportLettere::Uso::Tutte);
+    const QString cartella = amb->dir.filePath(QStringLiteral("pec"));
+    {
+        LettereDivise d(cartella);
+        l.allaLettera = [&](const ReportLettere::Lettera& x) { d.lettera(x); };
+        l.prepara([&](const ReportPreparato& r, const PaginaPreparata& p, int n) { d.pagina(r, p, n); }, adesso);
+        d.chiudi();
+    }
+    QFile f(RegistroLettere::fileCsv(cartella));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray byte = f.readAll();
+    ASSERT_TRUE(byte.startsWith("\xEF\xBB\xBF"));
+    const QStringList csv = QString::fromUtf8(byte.mid(3)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    const QStringList attese{
+        QStringLiteral("File;Contribuente;Soggetto;Denominazione;Codice fiscale;Indirizzo;Città;Superficie dichiarata;"
+                       "Superficie di riferimento;Superficie accertabile"),
+        // owners 11 and 12, each with 76 and 60 m² of reference, 10 declared each
+        QStringLiteral("5-NERI LUCA.pdf;5;11;NERI LUCA;NREL80;VIA LUNGA 1;61121 PESARO;10;76;66"),
+        QStringLiteral("6-NERI LUCA.pdf;6;12;NERI LUCA;NREL90;VIA LUNGA 2;61121 PESARO;10;60;50"),
+        QStringLiteral("1-ROSSI MARIO.pdf;1;7;ROSSI MARIO;RSSMRA50B01G479X;VIA GARIBALDI 3;61121 PESARO;70;99;29"),
+    };
+    EXPECT_EQ(csv, attese);
+    // files and rows in the same order: the register lists every file
+    QStringList file;
+    for (const QString& riga : csv.mid(1))
+        file << riga.section(QLatin1Char(';'), 0, 0);
+    QStringList suDisco = QDir(cartella).entryList({QStringLiteral("*.pdf")}, QDir::Files);
+    EXPECT_EQ(QSet<QString>(file.begin(), file.end()), QSet<QString>(suDisco.begin(), suDisco.end()));
+
+    QStringList celle = esegui(QStringLiteral(SORVEL_PYTHON), {QStringLiteral(SORVEL_CELLE_XLSX), RegistroLettere::fileXlsx(cartella)})
+                            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_FALSE(celle.isEmpty());
+    EXPECT_EQ(celle.first(), QStringLiteral("fogli 1"));
+    // row by row, the values as the CSV has them; numbers as numbers
+    QMap<int, QStringList> righe;
+    for (const QString& c : celle) {
+        const QStringList x = c.split(QLatin1Char('\t'));
+        if (x.size() != 6)
+            continue;
+        const int riga = QString(x[0]).remove(QRegularExpression(QStringLiteral("^[A-Z]+"))).toInt();
+        righe[riga] << x[2];
+        if (riga > 1 && x[0].startsWith(QLatin1Char('J')))
+            EXPECT_EQ(x[1], QStringLiteral("int")) << c.toStdString();
+    }
+    ASSERT_EQ(righe.size(), attese.size());
+    for (int i = 0; i < attese.size(); ++i)
+        EXPECT_EQ(righe.value(i + 1).join(QLatin1Char(';')), attese[i]);
 }
 
 // A taxpayer on two roll rows with a positive greater assessable surface:
@@ -650,9 +794,14 @@ TEST_F(ReportRuolo, UnaLetteraPerRigaDelRuolo)
     ReportLettere l(*dati, ReportLettere::Uso::Tutte);
     const QString cartella = amb->dir.filePath(QStringLiteral("pec"));
     const QString pdf = amb->dir.filePath(QStringLiteral("lettere.pdf"));
+    QStringList chi;
     {
         ScrittorePdf scrittore(pdf);
-        LettereDivise d(cartella, l.lettere());
+        LettereDivise d(cartella);
+        l.allaLettera = [&](const ReportLettere::Lettera& x) {
+            d.lettera(x);
+            chi.append(QStringLiteral("%1 %2 p%3").arg(x.contribuente.toString(), x.denominazione).arg(x.pagina));
+        };
         EXPECT_EQ(l.prepara(
                       [&](const ReportPreparato& r, const PaginaPreparata& p, int n) {
                           scrittore.pagina(r, p);
@@ -663,11 +812,9 @@ TEST_F(ReportRuolo, UnaLetteraPerRigaDelRuolo)
         scrittore.chiudi();
         d.chiudi();
     }
-    QStringList chi;
-    for (const auto& x : l.lettere())
-        chi.append(QStringLiteral("%1 %2 p%3").arg(x.contribuente.toString(), x.denominazione).arg(x.pagina));
+    EXPECT_TRUE(l.lettere().empty());  // handed over, not kept
     EXPECT_EQ(chi, (QStringList{QStringLiteral("1 ROSSI MARIO p1"), QStringLiteral("9 ROSSI MARIO p2")}));
-    const QStringList file = QDir(cartella).entryList(QDir::Files, QDir::Name);
+    const QStringList file = QDir(cartella).entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Name);
     ASSERT_EQ(file, (QStringList{QStringLiteral("1-ROSSI MARIO.pdf"), QStringLiteral("9-ROSSI MARIO.pdf")}));
 
     // the batch's pages and the two files, read back as laid out

@@ -352,8 +352,13 @@ private Q_SLOTS:
             QVERIFY2(t.contains(QStringLiteral("ROSSI MARIO")) && !t.contains(QStringLiteral("BIANCHI ANNA")), qPrintable(t));
             QVERIFY(!v->frxReport2().AQSoggetto.aperto());  // open only while the letters are prepared
         });
-        QCOMPARE(QDir(cartella).entryList(QDir::Files), QStringList{QStringLiteral("1-ROSSI MARIO.pdf")});
-        QVERIFY(Messaggi::mostrati().isEmpty());
+        // the letter and its register, and a word to the clerk of what is where
+        QCOMPARE(QDir(cartella).entryList(QDir::Files, QDir::Name),
+                 (QStringList{QStringLiteral("1-ROSSI MARIO.pdf"), QStringLiteral("elenco.csv"), QStringLiteral("elenco.xlsx")}));
+        QCOMPARE(Messaggi::mostrati().size(), 1);
+        QCOMPARE(Messaggi::mostrati().first().testo,
+                 QStringLiteral("1 lettera in \"%1\".\nRegistro delle lettere: elenco.csv e elenco.xlsx.")
+                     .arg(QDir::toNativeSeparators(cartella)));
     }
 
     // "Lettera" prints the dossier's own owner, also when the cadastral

@@ -174,8 +174,15 @@ void TfVerifica::BitBtn4Click()
             QStringList evita;
             for (const FileProtetto& p : a.protetti)
                 evita << p.file;
-            CursoreAttesa attesa;
-            LettereDivise::salva(*r, lettere, cartella, evita);
+            QStringList esito;
+            {
+                CursoreAttesa attesa;
+                LettereDivise d(cartella, evita);
+                LettereDivise::salva(d, *r, lettere);
+                esito = d.esito();
+            }
+            Messaggi::mostra(&a, Messaggi::Tipo::Informazione, esito.join(QStringLiteral(".\n")) + QLatin1Char('.'),
+                             QMessageBox::Ok);
         } catch (const Errore& err) {
             Messaggi::erroreStandard(&a, err.testo());
         }

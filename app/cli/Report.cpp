@@ -173,8 +173,12 @@ int letters(const QStringList& arg)
     const QList<FileProtetto> protetti = d.fileProtetti();
     ControlloUscite uscite(protetti);
     uscite.file(pdf);
-    if (!cartella.isEmpty())
+    if (!cartella.isEmpty()) {
         uscite.cartella(cartella);
+        // the register too is an output: no other may take its place
+        uscite.file(RegistroLettere::fileCsv(cartella));
+        uscite.file(RegistroLettere::fileXlsx(cartella));
+    }
     ScrittorePdf scrittore(pdf);
     ReportLettere lettere(d, ReportLettere::Uso::Tutte);
     std::unique_ptr<LettereDivise> divise;
@@ -182,7 +186,8 @@ int letters(const QStringList& arg)
         QStringList evita = uscite.uscite();
         for (const FileProtetto& p : protetti)
             evita << p.file;
-        divise = std::make_unique<LettereDivise>(cartella, lettere.lettere(), evita);
+        divise = std::make_unique<LettereDivise>(cartella, evita);
+        lettere.allaLettera = [&](const ReportLettere::Lettera& l) { divise->lettera(l); };
     }
     Istantanea vista(d.connessione());
     const int n = lettere.prepara([&](const ReportPreparato& r, const PaginaPreparata& p, int numero) {
@@ -196,10 +201,12 @@ int letters(const QStringList& arg)
     scrittore.conferma();
     const QString titolo = ReportLettere::frxReport2(ReportLettere::Uso::Tutte).nome;
     pagine(titolo, n, pdf);
-    out() << titolo << ": " << lettere.lettere().size() << (lettere.lettere().size() == 1 ? " lettera" : " lettere")
-          << '\n';
-    if (divise)
+    out() << titolo << ": " << lettere.numeroLettere() << (lettere.numeroLettere() == 1 ? " lettera" : " lettere") << '\n';
+    if (divise) {
         out() << titolo << ": " << divise->file() << " file" << " in " << QFileInfo(cartella).filePath() << '\n';
+        for (const QString& riga : divise->esito().mid(1))
+            out() << riga << '\n';
+    }
     return 0;
 }
 

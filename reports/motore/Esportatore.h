@@ -67,6 +67,8 @@ public:
 class ScrittorePdf {
 public:
     explicit ScrittorePdf(const QString& file);
+    // Into a device the caller owns and keeps open (a temporary file); conferma() does nothing.
+    explicit ScrittorePdf(QIODevice& dispositivo);
     ~ScrittorePdf();
     ScrittorePdf(const ScrittorePdf&) = delete;
     ScrittorePdf& operator=(const ScrittorePdf&) = delete;
@@ -87,7 +89,10 @@ public:
     int pagine() const { return pagine_; }
 
 private:
+    QString nomeFile() const;
+
     std::unique_ptr<FileUscita> uscita_;
+    QIODevice* dispositivo_ = nullptr;
     std::unique_ptr<QPdfWriter> pdf_;
     std::unique_ptr<QPainter> pittore_;
     int pagine_ = 0;

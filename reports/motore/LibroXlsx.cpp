@@ -138,6 +138,24 @@ void LibroXlsx::unisci(int riga, int da, int a, lxw_format* f)
         worksheet_merge_range(foglio_, lxw_row_t(riga), lxw_col_t(da), lxw_row_t(riga), lxw_col_t(a), "", f);
 }
 
+lxw_format* LibroXlsx::formatoSemplice(bool grassetto, bool intero)
+{
+    lxw_format*& f = formatiSemplici_[{grassetto, intero}];
+    if (!f) {
+        f = workbook_add_format(libro_);
+        if (grassetto)
+            format_set_bold(f);
+        if (intero)
+            format_set_num_format(f, "0");
+    }
+    return f;
+}
+
+void LibroXlsx::scriviNumero(int riga, int colonna, double numero, lxw_format* f)
+{
+    worksheet_write_number(foglio_, lxw_row_t(riga), lxw_col_t(colonna), numero, f);
+}
+
 void LibroXlsx::scriviTesto(int riga, int colonna, const QString& testo, lxw_format* f)
 {
     worksheet_write_string(foglio_, lxw_row_t(riga), lxw_col_t(colonna), testo.toUtf8().constData(), f);
@@ -160,9 +178,11 @@ void LibroXlsx::larghezzaColonna(int colonna, double caratteri)
 
 void LibroXlsx::bloccaSopra(int riga) { worksheet_freeze_panes(foglio_, lxw_row_t(riga), 0); }
 
-void LibroXlsx::impagina(int ultimaRipetuta)
+void LibroXlsx::impagina(int ultimaRipetuta, bool orizzontale)
 {
     worksheet_set_paper(foglio_, 9);  // A4
+    if (orizzontale)
+        worksheet_set_landscape(foglio_);
     worksheet_fit_to_pages(foglio_, 1, 0);
     if (ultimaRipetuta >= 0)
         worksheet_repeat_rows(foglio_, 0, lxw_row_t(ultimaRipetuta));

@@ -40,9 +40,14 @@ public:
     lxw_format* formato(const ReportPreparato& r, const TestoPreparato& t, bool aCapo, bool conValore = true,
                         bool centrato = false);
 
+    // A cell in the sheet's own font, for a table of plain values: bold for
+    // a heading; whole numbers shown without decimals.
+    lxw_format* formatoSemplice(bool grassetto, bool intero);
+
     // `t`'s value in a cell; a text.
     void scrivi(int riga, int colonna, const TestoPreparato& t, lxw_format* f);
     void scriviTesto(int riga, int colonna, const QString& testo, lxw_format* f);
+    void scriviNumero(int riga, int colonna, double numero, lxw_format* f);
     // The columns `da` to `a` of one row as one cell, whose value is then
     // written in its first column.
     void unisci(int riga, int da, int a, lxw_format* f);
@@ -55,7 +60,7 @@ public:
     void bloccaSopra(int riga);  // the rows above `riga` stay in view
     // Printed from the spreadsheet: A4, as wide as one page, the rows up to
     // `ultimaRipetuta` (when not negative) again at the top of every page.
-    void impagina(int ultimaRipetuta);
+    void impagina(int ultimaRipetuta, bool orizzontale = false);
     // While `ultimaRiga` is the last row written (the rows already gone are
     // the writer's no longer).
     void filtro(int primaRiga, int ultimaRiga, int ultimaColonna);
@@ -85,5 +90,6 @@ private:
     lxw_worksheet* foglio_ = nullptr;
     using Chiave = std::tuple<QString, double, bool, bool, bool, QRgb, QRgb, int, bool, int, bool>;
     std::map<Chiave, lxw_format*> formati_;
+    std::map<std::pair<bool, bool>, lxw_format*> formatiSemplici_;
     Misuratore misura_;
 };

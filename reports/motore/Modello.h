@@ -108,6 +108,9 @@ struct ModelloReport {
     std::map<QString, std::deque<Banda>> sottoReport;
     QStringList variabili;          // the report's variables; empty until set
     ProceduraReport allAvvio;       // when the report starts
+    // Its PDF files are PDF/A-1b, for a digital archive: fonts embedded, the
+    // colours and the identification (XMP) the standard asks for.
+    bool pdfA = false;
 
     Banda& aggiungi(TipoBanda tipo, const QString& nomeBanda, double altezza);
     // The bands of a kind, in printing order; with `padre`, only those that

@@ -43,6 +43,7 @@ void PagineSuDisco::aggiungi(const ReportPreparato& r, const PaginaPreparata& p)
         testa_.larghezza = r.larghezza;
         testa_.altezza = r.altezza;
         testa_.griglia = r.griglia;
+        testa_.pdfA = r.pdfA;
         if (!file_.open())
             throw Errore(QStringLiteral("Impossibile creare il file temporaneo delle pagine in \"%1\": %2")
                              .arg(QDir::toNativeSeparators(QDir::tempPath()), file_.errorString()));

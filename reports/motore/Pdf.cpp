@@ -4,6 +4,7 @@
 #include "Pittore.h"
 
 #include <QDir>
+#include <QFileDevice>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
@@ -58,7 +59,20 @@ std::optional<QList<int>> PagineScelte(const QString& testo, int totale)
     return p;
 }
 
-ScrittorePdf::ScrittorePdf(const QString& file) : uscita_(std::make_unique<FileUscita>(file)) {}
+ScrittorePdf::ScrittorePdf(const QString& file)
+    : uscita_(std::make_unique<FileUscita>(file)), dispositivo_(&uscita_->dispositivo())
+{
+}
+
+ScrittorePdf::ScrittorePdf(QIODevice& dispositivo) : dispositivo_(&dispositivo) {}
+
+QString ScrittorePdf::nomeFile() const
+{
+    if (uscita_)
+        return uscita_->nome();
+    const auto* f = qobject_cast<const QFileDevice*>(dispositivo_);
+    return f ? f->fileName() : QString();
+}
 
 ScrittorePdf::~ScrittorePdf()
 {
@@ -69,8 +83,10 @@ ScrittorePdf::~ScrittorePdf()
 void ScrittorePdf::pagina(const ReportPreparato& r, const PaginaPreparata& p)
 {
     if (!pdf_) {
-        pdf_ = std::make_unique<QPdfWriter>(&uscita_->dispositivo());
+        pdf_ = std::make_unique<QPdfWriter>(dispositivo_);
         pdf_->setResolution(1200);
+        if (r.pdfA)
+            pdf_->setPdfVersion(QPagedPaintDevice::PdfVersion_A1b);
         pdf_->setCreator(QStringLiteral("Sorvel"));
         pdf_->setTitle(r.titolo);
         pdf_->setPageSize(
@@ -79,7 +95,7 @@ void ScrittorePdf::pagina(const ReportPreparato& r, const PaginaPreparata& p)
         pittore_ = std::make_unique<QPainter>();
         if (!pittore_->begin(pdf_.get()))
             throw Errore(QStringLiteral("Impossibile scrivere il file \"%1\": il documento PDF non si avvia")
-                             .arg(QDir::toNativeSeparators(uscita_->nome())));
+                             .arg(QDir::toNativeSeparators(nomeFile())));
     } else {
         pdf_->newPage();
     }
@@ -91,7 +107,7 @@ void ScrittorePdf::termina()
 {
     if (!pittore_) {
         // no page: an empty document
-        pdf_ = std::make_unique<QPdfWriter>(&uscita_->dispositivo());
+        pdf_ = std::make_unique<QPdfWriter>(dispositivo_);
         pittore_ = std::make_unique<QPainter>();
         pittore_->begin(pdf_.get());
     }
@@ -100,7 +116,11 @@ void ScrittorePdf::termina()
     // the device's own write errors come out when the file is confirmed
 }
 
-void ScrittorePdf::conferma() { uscita_->conferma(); }
+void ScrittorePdf::conferma()
+{
+    if (uscita_)
+        uscita_->conferma();
+}
 
 void EsportatorePdf::esporta(const PagineReport& r, const QString& file, const QList<int>& pagine,
                              const AvanzamentoEsportazione& avanzamento, int)

@@ -4,10 +4,11 @@
 
 #include <QFontMetricsF>
 #include <QGlyphRun>
-#include <QRawFont>
 #include <QPaintDevice>
 #include <QPainter>
+#include <QRawFont>
 #include <algorithm>
+#include <map>
 #include <memory>
 
 namespace Pittore {
@@ -73,6 +74,24 @@ private:
     QList<quint32> indici_;
     QList<QPointF> posizioni_, avanzamenti_;
 };
+
+// The glyphs of a font at a size are kept from page to page: a new raw font
+// starts with no metrics and measures (and hints) every glyph again, which
+// made most of the cost of a PDF of many short documents. Font engines
+// belong to their thread, and so does this cache; a handful of fonts, so a
+// full cache simply starts again.
+Glifi& glifiDi(const QFont& f, double pixel)
+{
+    thread_local std::map<std::pair<QString, double>, std::unique_ptr<Glifi>> cache;
+    auto chiave = std::make_pair(f.key(), pixel);
+    auto it = cache.find(chiave);
+    if (it == cache.end()) {
+        if (cache.size() >= 32)
+            cache.clear();
+        it = cache.emplace(std::move(chiave), std::make_unique<Glifi>(f, pixel)).first;
+    }
+    return *it->second;
+}
 }  // namespace
 
 void disegnaPagina(QPainter& p, const ReportPreparato& r, int indice)
@@ -91,7 +110,7 @@ void disegnaPagina(QPainter& p, const ReportPreparato& r, const PaginaPreparata&
     font.reserve(r.caratteri.size());
     for (const Carattere& c : r.caratteri)
         font.push_back(Caratteri::font(c));
-    std::vector<std::unique_ptr<Glifi>> glifi(r.caratteri.size());
+    std::vector<Glifi*> glifi(r.caratteri.size(), nullptr);
     auto punto = [&](const QPointF& q) { return QPointF(q.x() * k, q.y() * ky); };
     auto rett = [&](const QRectF& q) { return QRectF(q.x() * k, q.y() * ky, q.width() * k, q.height() * ky); };
 
@@ -112,11 +131,9 @@ void disegnaPagina(QPainter& p, const ReportPreparato& r, const PaginaPreparata&
                            fontAttuale = t.carattere;
                        }
                        p.setPen(colore(t.colore));
-                       auto& g = glifi[t.carattere];
-                       if (!g) {
-                           const Carattere& c = r.caratteri[t.carattere];
-                           g = std::make_unique<Glifi>(font[t.carattere], c.punti * ky * 25.4 / 72.0);
-                       }
+                       Glifi*& g = glifi[t.carattere];
+                       if (!g)
+                           g = &glifiDi(font[t.carattere], r.caratteri[t.carattere].punti * ky * 25.4 / 72.0);
                        const bool sottolineato = r.caratteri[t.carattere].sottolineato;
                        for (const auto& riga : t.righe) {
                            const QStringView v = t.riga(riga);

@@ -181,6 +181,7 @@ ReportPreparato Preparazione::esegui()
     r_.larghezza = m_.pagina.larghezzaStampata();
     r_.altezza = m_.pagina.altezzaStampata();
     r_.griglia = GrigliaXlsx::daModello(m_);
+    r_.pdfA = m_.pdfA;
     // Every text is compiled before the first row, so that each sum sees every row.
     valori_.compilaTutto();
     disposizione_.registraCaratteri();

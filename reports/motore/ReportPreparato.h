@@ -76,6 +76,8 @@ struct ReportPreparato {
     std::vector<PaginaPreparata> pagine;
     // Where a spreadsheet export lays the texts (from the template).
     GrigliaXlsx griglia;
+    // Its PDF files are PDF/A-1b (from the template).
+    bool pdfA = false;
 
     int numeroPagine() const { return int(pagine.size()); }
     quint16 indiceCarattere(const Carattere& c);
