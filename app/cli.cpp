@@ -85,9 +85,9 @@ int main(int argc, char** argv)
     try {
         return it->second(arg);
     } catch (const Errore& e) {
-        Cli::err() << Cli::testoErrore(e.testo()) << '\n';
+        Cli::err() << FraseConPunto(e.testo()) << '\n';
     } catch (const std::exception& e) {
-        Cli::err() << Cli::testoErrore(TestoEccezione(e)) << '\n';
+        Cli::err() << FraseConPunto(TestoEccezione(e)) << '\n';
     }
     return 1;
 }

@@ -2,6 +2,8 @@
 
 #include "Connessione.h"
 
+#include <type_traits>
+
 namespace {
 // "YYYY-MM-DD" as the database keeps dates; anything else is no date.
 bool leggiDataIso(std::string_view s, qint64& giorno)
@@ -44,27 +46,45 @@ void ColonnaValori::aggiungiTesto(std::string_view u)
 
 QVariant ColonnaValori::valore(size_t r) const
 {
+    if (nulli_[r])
+        return Conversione::nullo(tipo_);
     switch (tipo_) {
     case TipoCampo::Testo:
     case TipoCampo::Fisso: {
-        if (nulli_[r])
-            return QVariant(QMetaType(QMetaType::QString));
         const auto u = utf8(r);
         return QString::fromUtf8(u.data(), qsizetype(u.size()));
     }
-    case TipoCampo::Data:
-        if (nulli_[r])
-            return QVariant(QMetaType(QMetaType::QDate));
-        return QDate::fromJulianDay(numeri_[r]);
-    case TipoCampo::Booleano:
-        if (nulli_[r])
-            return QVariant(QMetaType(QMetaType::Bool));
-        return numeri_[r] != 0;
-    default:
-        if (nulli_[r])
-            return QVariant(QMetaType(QMetaType::LongLong));
-        return numeri_[r];
+    case TipoCampo::Data: return QDate::fromJulianDay(numeri_[r]);
+    case TipoCampo::Booleano: return numeri_[r] != 0;
+    default: return numeri_[r];
     }
+}
+
+int ColonnaValori::confronta(size_t a, size_t b) const
+{
+    if (nulli_[a] || nulli_[b])
+        return int(nulli_[b]) - int(nulli_[a]);
+    if (testuale()) {
+        const int c = utf8(a).compare(utf8(b));
+        return c < 0 ? -1 : (c > 0 ? 1 : 0);
+    }
+    return numeri_[a] < numeri_[b] ? -1 : (numeri_[a] > numeri_[b] ? 1 : 0);
+}
+
+void ColonnaValori::riordina(size_t da, const std::vector<size_t>& ordine)
+{
+    auto sposta = [&](auto& v) {
+        std::vector<typename std::decay_t<decltype(v)>::value_type> copia;  // bool, not vector<bool>'s proxy
+        for (size_t r : ordine)
+            copia.push_back(v[r]);
+        for (size_t k = 0; k < copia.size(); ++k)
+            v[da + k] = copia[k];
+    };
+    sposta(nulli_);
+    if (testuale())
+        sposta(pos_);
+    else
+        sposta(numeri_);
 }
 
 void ColonnaValori::aggiungi(const ValoreCampo& v)

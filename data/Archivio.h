@@ -30,6 +30,11 @@ public:
     }
 
     QVariant valore(size_t r) const;
+    // <0, 0 or >0 as row a's value goes before, with or after row b's: null
+    // first, numbers, texts by their bytes (as the engines' exact order).
+    int confronta(size_t a, size_t b) const;
+    // The rows from `da` on in the order given (ordine[k]: the row that goes to da + k).
+    void riordina(size_t da, const std::vector<size_t>& ordine);
     void aggiungi(const ValoreCampo& v);
     void aggiungiDaSql(const Comando& c, int colonna);
     void imposta(size_t r, const ValoreCampo& v);

@@ -4,12 +4,6 @@
 
 #include <limits>
 
-bool DefCampo::numerico() const
-{
-    return tipo == TipoCampo::Intero32 || tipo == TipoCampo::Intero16 || tipo == TipoCampo::Byte ||
-           tipo == TipoCampo::Booleano;
-}
-
 namespace Conversione {
 
 namespace {
@@ -182,6 +176,11 @@ void normalizza(const DefCampo& c, const QVariant& valore, ValoreCampo& v)
         daTesto(c, valore.toString(), v);
         return;
     case TipoCampo::Booleano:
+        if (valore.typeId() == QMetaType::QString) {
+            // "True" and "False" as a grid or a report writes them, or a number
+            daTesto(c, *static_cast<const QString*>(valore.constData()), v);
+            return;
+        }
         v.numero = valore.typeId() == QMetaType::Bool ? valore.toBool() : valore.toLongLong() != 0;
         v.nullo = false;
         return;
@@ -215,14 +214,27 @@ void daMemorizzato(const DefCampo& c, const QVariant& valore, ValoreCampo& v)
         v.numero = valore.toLongLong();
 }
 
+QVariant nullo(TipoCampo tipo)
+{
+    switch (tipo) {
+    case TipoCampo::Testo:
+    case TipoCampo::Fisso: return QVariant(QMetaType(QMetaType::QString));
+    case TipoCampo::Data: return QVariant(QMetaType(QMetaType::QDate));
+    case TipoCampo::Booleano: return QVariant(QMetaType(QMetaType::Bool));
+    default: return QVariant(QMetaType(QMetaType::LongLong));
+    }
+}
+
 QVariant comeVariant(const DefCampo& c, const ValoreCampo& v)
 {
+    if (v.nullo)
+        return nullo(c.tipo);
     switch (c.tipo) {
     case TipoCampo::Testo:
-    case TipoCampo::Fisso: return v.nullo ? QVariant(QMetaType(QMetaType::QString)) : QVariant(v.testo);
-    case TipoCampo::Data: return v.nullo ? QVariant(QMetaType(QMetaType::QDate)) : QVariant(QDate::fromJulianDay(v.numero));
-    case TipoCampo::Booleano: return v.nullo ? QVariant(QMetaType(QMetaType::Bool)) : QVariant(v.numero != 0);
-    default: return v.nullo ? QVariant(QMetaType(QMetaType::LongLong)) : QVariant(v.numero);
+    case TipoCampo::Fisso: return QVariant(v.testo);
+    case TipoCampo::Data: return QVariant(QDate::fromJulianDay(v.numero));
+    case TipoCampo::Booleano: return QVariant(v.numero != 0);
+    default: return QVariant(v.numero);
     }
 }
 

@@ -16,7 +16,6 @@ struct DefCampo {
     TipoCampo tipo = TipoCampo::Testo;
     int larghezza = 0;  // texts only
 
-    bool numerico() const;
     bool testuale() const { return tipo == TipoCampo::Testo || tipo == TipoCampo::Fisso; }
 };
 
@@ -43,6 +42,10 @@ void normalizza(const DefCampo& c, const QVariant& valore, ValoreCampo& v);
 QVariant normalizza(const DefCampo& c, const QVariant& v);
 // A whole number for a numeric field, range-checked.
 void daNumero(const DefCampo& c, qint64 n, ValoreCampo& v);
+
+// The null of a field's type, as the rest of the program reads it (a null
+// QString, qint64, bool or QDate).
+QVariant nullo(TipoCampo tipo);
 
 // A stored value taken as it is (a row read back for editing).
 void daMemorizzato(const DefCampo& c, const QVariant& valore, ValoreCampo& v);

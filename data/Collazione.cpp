@@ -1,6 +1,5 @@
 #include "Collazione.h"
 
-#include <QRegularExpression>
 #include <cstring>
 
 namespace Collazione {
@@ -159,38 +158,6 @@ QString chiave(const QString& testo)
 {
     const std::string k = chiave(testo.toStdString());
     return QString::fromUtf8(k.data(), qsizetype(k.size()));
-}
-
-QString ordinaNomi(const QString& sql)
-{
-    static const QRegularExpression orderBy(QStringLiteral(R"(\bORDER\s+BY\s)"),
-                                            QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression termine(
-        QStringLiteral(R"(^(\s*(?:\w+\.)?(?:Denominazione|Cognome|Nome))(\s+(?:ASC|DESC))?(\s*)$)"),
-        QRegularExpression::CaseInsensitiveOption);
-    const auto m = orderBy.match(sql);
-    if (!m.hasMatch())
-        return sql;
-    const qsizetype inizio = m.capturedEnd();
-    // the terms run to the end of the text, or to a LIMIT
-    static const QRegularExpression fine(QStringLiteral(R"(\bLIMIT\b|;)"), QRegularExpression::CaseInsensitiveOption);
-    const auto f = fine.match(sql, inizio);
-    const qsizetype stop = f.hasMatch() ? f.capturedStart() : sql.size();
-    const QStringList termini = sql.mid(inizio, stop - inizio).split(QLatin1Char(','));
-    QStringList nuovi;
-    bool cambiato = false;
-    for (const QString& t : termini) {
-        const auto mt = termine.match(t);
-        if (mt.hasMatch()) {
-            nuovi << mt.captured(1) + QStringLiteral(" COLLATE ") + QLatin1String(nome) + mt.captured(2) + mt.captured(3);
-            cambiato = true;
-        } else {
-            nuovi << t;
-        }
-    }
-    if (!cambiato)
-        return sql;
-    return sql.left(inizio) + nuovi.join(QLatin1Char(',')) + sql.mid(stop);
 }
 
 }  // namespace Collazione

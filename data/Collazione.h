@@ -4,7 +4,8 @@
 // not counting ("D'AMICO" files as "DAMICO"), blanks before letters; names
 // equal on that reading are then ordered by their exact text, so the order is
 // total and stable. The same order serves ORDER BY on a name (the collation
-// NOMI, registered on every connection) and Locate's "first in ascending order".
+// NOMI, registered on every connection, and its key on a server: see
+// TraduzioneSql) and Locate's "first in ascending order".
 
 #include <QString>
 #include <string>
@@ -23,10 +24,5 @@ int confronta(std::string_view a, std::string_view b);
 // are ordered by their exact text.
 std::string chiave(std::string_view utf8);
 QString chiave(const QString& testo);
-
-// An SQL text with "COLLATE NOMI" added to every ORDER BY term that is a bare
-// name column (Denominazione, Cognome, Nome, optionally qualified), so the
-// texts of the queries stay as the windows define them.
-QString ordinaNomi(const QString& sql);
 
 }  // namespace Collazione

@@ -27,7 +27,6 @@ public:
     std::function<void(Collegamento&)> primaDiConnettere;
 
     Connessione& connessione();  // connects when not yet connected
-    bool connesso() const { return bool(db_); }
     void chiudi() { db_.reset(); }
 
 private:

@@ -2,6 +2,7 @@
 
 #include "Errore.h"
 #include "Motore.h"
+#include "RegistroSql.h"
 
 
 QString ParametriConnessione::valoreServer(const QString& parola) const
@@ -32,7 +33,7 @@ Connessione::~Connessione() = default;
 void Connessione::esegui(const QString& sql) { d_->esegui(sql); }
 int Connessione::righeModificate() const { return d_->righeModificate(); }
 qint64 Connessione::ultimoRowid() { return d_->ultimoRowid(); }
-Comando Connessione::prepara(const QString& sql) { return Comando(d_->prepara(sql)); }
+Comando Connessione::prepara(const QString& sql) { return Comando(d_->prepara(sql), sql); }
 bool Connessione::esisteTabella(const QString& nome) { return d_->esisteTabella(nome); }
 QList<Connessione::InfoColonna> Connessione::colonne(const QString& tabella) { return d_->colonne(tabella); }
 QString Connessione::consolidaRegistro() { return d_->consolidaRegistro(); }
@@ -46,7 +47,11 @@ std::unique_ptr<ScritturaMassiva> Connessione::scritturaMassiva(const DefTabella
 
 // --- statements ---------------------------------------------------------------
 
-Comando::Comando(std::unique_ptr<ComandoMotore> d) : d_(std::move(d)), testi_(size_t(d_->numeroParametri())) {}
+Comando::Comando(std::unique_ptr<ComandoMotore> d, const QString& testo)
+    : d_(std::move(d)), testi_(size_t(d_->numeroParametri())),
+      annota_(RegistroSql::Annotazione::per(testo, d_->numeroParametri()))
+{
+}
 Comando::Comando(Comando&&) noexcept = default;
 Comando& Comando::operator=(Comando&&) noexcept = default;
 Comando::~Comando() = default;
@@ -67,6 +72,8 @@ void Comando::lega(int indice, const QVariant& v)
         lega(indice, v.toLongLong());
         return;
     case QMetaType::Double:
+        if (annota_)
+            annota_->lega(indice, v.toDouble());
         d_->legaReale(indice, v.toDouble());
         return;
     case QMetaType::QDate:
@@ -87,13 +94,39 @@ void Comando::legaTesto(int indice, QStringView testo)
     std::string& u = testi_[size_t(indice - 1)];
     u.clear();
     Utf8::aggiungi(testo, u);
+    if (annota_)
+        annota_->lega(indice, testo.toString());
     d_->legaUtf8(indice, u, false);
 }
 
-void Comando::lega(int indice, qint64 valore) { d_->legaIntero(indice, valore); }
-void Comando::lega(int indice, std::string_view u) { d_->legaUtf8(indice, u, true); }
-void Comando::legaUtf8(int indice, std::string_view u) { d_->legaUtf8(indice, u, false); }
-void Comando::legaNull(int indice) { d_->legaNull(indice); }
+namespace {
+QString daUtf8(std::string_view u) { return QString::fromUtf8(u.data(), qsizetype(u.size())); }
+}  // namespace
+
+void Comando::lega(int indice, qint64 valore)
+{
+    if (annota_)
+        annota_->lega(indice, valore);
+    d_->legaIntero(indice, valore);
+}
+void Comando::lega(int indice, std::string_view u)
+{
+    if (annota_)
+        annota_->lega(indice, daUtf8(u));
+    d_->legaUtf8(indice, u, true);
+}
+void Comando::legaUtf8(int indice, std::string_view u)
+{
+    if (annota_)
+        annota_->lega(indice, daUtf8(u));
+    d_->legaUtf8(indice, u, false);
+}
+void Comando::legaNull(int indice)
+{
+    if (annota_)
+        annota_->lega(indice, QVariant());
+    d_->legaNull(indice);
+}
 
 void Comando::lega(const QString& nome, const QVariant& valore)
 {
@@ -108,8 +141,19 @@ void Comando::lega(const QString& nome, const QVariant& valore)
 int Comando::numeroParametri() const { return d_->numeroParametri(); }
 QString Comando::nomeParametro(int indice) const { return d_->nomeParametro(indice); }
 bool Comando::valido() const { return d_ && d_->valido(); }
-bool Comando::passo() { return d_->passo(); }
-void Comando::azzera() { d_->azzera(); }
+const TraduzioneSql::Completamento& Comando::completamento() const { return d_->completamento(); }
+bool Comando::passo()
+{
+    if (annota_)
+        annota_->esecuzione();
+    return d_->passo();
+}
+void Comando::azzera()
+{
+    if (annota_)
+        annota_->fine();
+    d_->azzera();
+}
 int Comando::colonne() const { return d_->colonne(); }
 QString Comando::nomeColonna(int i) const { return d_->nomeColonna(i); }
 QString Comando::tabellaOrigine(int i) const { return d_->tabellaOrigine(i); }
@@ -120,6 +164,5 @@ double Comando::reale(int i) const { return d_->reale(i); }
 std::string_view Comando::utf8(int i) const { return d_->utf8(i); }
 QString Comando::testo(int i) const
 {
-    const std::string_view u = utf8(i);
-    return QString::fromUtf8(u.data(), qsizetype(u.size()));
+    return daUtf8(utf8(i));
 }

@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <QVariant>
 #include <memory>
+
+#include "TraduzioneSql.h"
 #include <string>
 #include <string_view>
 #include <utility>
@@ -15,6 +17,9 @@
 
 class Comando;
 class ComandoMotore;
+namespace RegistroSql {
+class Annotazione;
+}
 class Motore;
 class ScritturaMassiva;
 struct DefTabella;
@@ -105,7 +110,8 @@ class Comando {
 public:
     enum class Tipo { Nullo, Intero, Reale, Testo, Blob };
 
-    explicit Comando(std::unique_ptr<ComandoMotore> d);
+    // `testo`: the SQL as the program wrote it (for the registry of texts, RegistroSql).
+    Comando(std::unique_ptr<ComandoMotore> d, const QString& testo);
     Comando(Comando&&) noexcept;
     Comando& operator=(Comando&&) noexcept;
     ~Comando();
@@ -127,6 +133,9 @@ public:
 
     // False once its connection has closed (the statement is then gone).
     bool valido() const;
+    // The order of rows tied in what the engine returns that whoever keeps
+    // the rows completes (TraduzioneSql::completa): Query does.
+    const TraduzioneSql::Completamento& completamento() const;
 
     // Advances to the next row; false at the end. A statement without rows
     // runs completely on the first call.
@@ -147,6 +156,7 @@ public:
 private:
     std::unique_ptr<ComandoMotore> d_;
     std::vector<std::string> testi_;  // the UTF-8 bound to each parameter by legaTesto
+    std::unique_ptr<RegistroSql::Annotazione> annota_;  // null unless the registry is on
 };
 
 // One view of the data for a report or a batch of letters: every read in its

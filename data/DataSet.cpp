@@ -27,18 +27,17 @@ DataSet::~DataSet() = default;
 
 void DataSet::definisciCampi(const QList<DefCampo>& memorizzati)
 {
-    const QList<DefCampo> derivati = campi_.mid(memorizzati_.size());
-    memorizzati_ = memorizzati;
-    campi_ = memorizzati_ + derivati;
+    campi_ = memorizzati + campi_.mid(campiMemorizzati_);
+    campiMemorizzati_ = int(memorizzati.size());
     archivio_.colonne.clear();
-    for (const DefCampo& c : memorizzati_)
+    for (const DefCampo& c : memorizzati)
         archivio_.colonne.emplace_back(c.tipo);
 }
 
 void DataSet::cambiaTipoCampo(int campo, TipoCampo tipo, int larghezza)
 {
-    memorizzati_[campo].tipo = campi_[campo].tipo = tipo;
-    memorizzati_[campo].larghezza = campi_[campo].larghezza = larghezza;
+    campi_[campo].tipo = tipo;
+    campi_[campo].larghezza = larghezza;
     archivio_.colonne[size_t(campo)].cambiaTipo(tipo);
 }
 
@@ -179,13 +178,8 @@ void DataSet::impostaFiltro(const QString& filtro)
         filtroAn_.valore = m.capturedStart(2) >= 0 ? QVariant(m.captured(2).replace(QLatin1String("''"), QLatin1String("'")))
                                                    : QVariant(m.captured(3).toLongLong());
     }
-    if (aperto() && filtrato_) {
-        invalida();
-        if (!caricaPigro())
-            assicuraCaricato();
-        Q_EMIT datiCambiati();
-        Q_EMIT rigaCambiata();
-    }
+    if (filtrato_)
+        filtroCambiato();
 }
 
 void DataSet::impostaFiltrato(bool attivo)
@@ -193,13 +187,18 @@ void DataSet::impostaFiltrato(bool attivo)
     if (filtrato_ == attivo)
         return;
     filtrato_ = attivo;
-    if (aperto()) {
-        invalida();
-        if (!caricaPigro())
-            assicuraCaricato();
-        Q_EMIT datiCambiati();
-        Q_EMIT rigaCambiata();
-    }
+    filtroCambiato();
+}
+
+void DataSet::filtroCambiato()
+{
+    if (!aperto())
+        return;
+    invalida();
+    if (!caricaPigro())
+        assicuraCaricato();
+    Q_EMIT datiCambiati();
+    Q_EMIT rigaCambiata();
 }
 
 bool DataSet::visibile(size_t r) const
@@ -225,7 +224,7 @@ void DataSet::ricalcolaVisibili() const
     auto v = std::make_unique<std::vector<uint32_t>>();
     const size_t n = archivio_.righe();
     const int c = filtroAn_.campo;
-    if (c < memorizzati_.size() && campi_[c].testuale()) {
+    if (c < campiMemorizzati_ && campi_[c].testuale()) {
         const std::string atteso = filtroAn_.valore.toString().toStdString();
         const ColonnaValori& col = archivio_.colonne[size_t(c)];
         for (size_t r = 0; r < n; ++r)
@@ -256,7 +255,7 @@ void DataSet::cambiaCorrente(int riga)
         riga = std::clamp(riga, 0, n - 1);
     if (riga == corrente_)
         return;
-    if (stato_ == Stato::Modifica || stato_ == Stato::Inserimento)
+    if (inModifica())
         registra();
     corrente_ = riga;
     Q_EMIT rigaCambiata();
@@ -277,21 +276,21 @@ QVariant DataSet::valoreFisico(size_t r, int campo) const
 
 QVariant DataSet::valoreDerivato(int campo, const RigaDati& riga) const
 {
-    return derivati_[size_t(campo - memorizzati_.size())]->calcola(riga);
+    return derivati_[size_t(campo - campiMemorizzati_)]->calcola(riga);
 }
 
 QVariant DataSet::valore(int campo) const
 {
     if (campo < 0 || campo >= campi_.size())
         throw Errore(QStringLiteral("%1: campo inesistente").arg(nome_));
-    if (stato_ == Stato::Modifica || stato_ == Stato::Inserimento) {
-        if (campo < memorizzati_.size())
+    if (inModifica()) {
+        if (campo < campiMemorizzati_)
             return Conversione::comeVariant(campi_[campo], buffer_[size_t(campo)]);
         return valoreDerivato(campo, RigaDati(*this, -1));
     }
     assicuraCaricato();
     if (corrente_ < 0)
-        return Conversione::normalizza(campi_[campo], QVariant());
+        return Conversione::nullo(campi_[campo].tipo);
     return valoreRiga(corrente_, campo);
 }
 
@@ -300,7 +299,7 @@ QVariant DataSet::valoreRiga(int riga, int campo) const
     assicuraCaricato();
     if (riga < 0 || riga >= righe())
         return QVariant();
-    if (campo >= memorizzati_.size())
+    if (campo >= campiMemorizzati_)
         return valoreDerivato(campo, RigaDati(*this, riga));
     return valoreFisico(fisica(riga), campo);
 }
@@ -334,7 +333,7 @@ void DataSet::richiedeModifica(const char* operazione) const
 void DataSet::aggiungi()
 {
     richiedeModifica("l'inserimento");
-    if (stato_ == Stato::Modifica || stato_ == Stato::Inserimento)
+    if (inModifica())
         registra();
     // A new row starts with every field null.
     svuotaBuffer();
@@ -352,12 +351,12 @@ void DataSet::aggiungi()
 void DataSet::modifica()
 {
     richiedeModifica("la modifica");
-    if (stato_ == Stato::Modifica || stato_ == Stato::Inserimento)
+    if (inModifica())
         return;
     if (righe() == 0)
         throw Errore(QStringLiteral("%1: nessuna riga da modificare").arg(nome_));
     svuotaBuffer();
-    for (int c = 0; c < memorizzati_.size(); ++c)
+    for (int c = 0; c < campiMemorizzati_; ++c)
         Conversione::daMemorizzato(campi_[c], valoreRiga(corrente_, c), buffer_[size_t(c)]);
     rigaInModifica_ = corrente_;
     stato_ = Stato::Modifica;
@@ -368,9 +367,9 @@ void DataSet::impostaValore(QStringView nome, const QVariant& v) { impostaValore
 
 int DataSet::campoModificabile(int c)
 {
-    if (stato_ != Stato::Modifica && stato_ != Stato::Inserimento)
+    if (!inModifica())
         modifica();
-    if (c < 0 || c >= memorizzati_.size())
+    if (c < 0 || c >= campiMemorizzati_)
         throw Errore(QStringLiteral("%1: il campo %2 non si può modificare").arg(nome_, c < 0 || c >= campi_.size() ? QString::number(c) : campi_[c].nome));
     return c;
 }
@@ -395,7 +394,7 @@ void DataSet::impostaIntero(int c, qint64 v)
 
 void DataSet::registra()
 {
-    if (stato_ != Stato::Modifica && stato_ != Stato::Inserimento)
+    if (!inModifica())
         return;
     const bool nuovo = stato_ == Stato::Inserimento;
     const qint64 fisicaRiga = nuovo ? -1 : qint64(fisica(rigaInModifica_));
@@ -403,7 +402,7 @@ void DataSet::registra()
     stato_ = Stato::Consultazione;
     if (caricato_) {
         if (nuovo) {
-            for (int c = 0; c < memorizzati_.size(); ++c)
+            for (int c = 0; c < campiMemorizzati_; ++c)
                 archivio_.colonne[size_t(c)].aggiungi(buffer_[c]);
             const size_t r = archivio_.righe() - 1;
             if (visibili_ && visibile(r))
@@ -411,7 +410,7 @@ void DataSet::registra()
             if (!visibili_ || (!visibili_->empty() && visibili_->back() == r))
                 corrente_ = righe() - 1;
         } else {
-            for (int c = 0; c < memorizzati_.size(); ++c)
+            for (int c = 0; c < campiMemorizzati_; ++c)
                 archivio_.colonne[size_t(c)].imposta(size_t(fisicaRiga), buffer_[c]);
         }
         azzeraIndici();
@@ -426,7 +425,7 @@ void DataSet::registra()
 
 void DataSet::annulla()
 {
-    if (stato_ != Stato::Modifica && stato_ != Stato::Inserimento)
+    if (!inModifica())
         return;
     stato_ = Stato::Consultazione;
     svuotaBuffer();
@@ -437,7 +436,7 @@ void DataSet::annulla()
 void DataSet::svuotaBuffer()
 {
     // Values go, storage stays: the next row must not allocate.
-    buffer_.resize(size_t(memorizzati_.size()));
+    buffer_.resize(size_t(campiMemorizzati_));
     for (ValoreCampo& v : buffer_)
         v.nullo = true;
 }

@@ -65,6 +65,8 @@ public:
     void chiudi();
     bool aperto() const { return stato_ != Stato::Chiuso; }
     Stato stato() const { return stato_; }
+    // A row is being edited or added (not yet posted).
+    bool inModifica() const { return stato_ == Stato::Modifica || stato_ == Stato::Inserimento; }
 
     // The row filter: "Campo = 'text'" or "Campo = number", applied when
     // `filtrato` is on.
@@ -131,6 +133,7 @@ protected:
     virtual bool caricaPigro() const { return false; }
     // Checks that the data set can open (a table against the database).
     virtual void primaDiAprire() {}
+    // The stored fields: the first fields, before the calculated and looked-up ones.
     void definisciCampi(const QList<DefCampo>& memorizzati);
     void cambiaTipoCampo(int campo, TipoCampo tipo, int larghezza);
     const Archivio& archivio() const { return archivio_; }
@@ -161,10 +164,11 @@ private:
     void richiedeModifica(const char* operazione) const;
     int campoModificabile(int campo);  // begins editing when needed; raises for a derived field
     void svuotaBuffer();
+    void filtroCambiato();  // an open data set shows its rows through the new filter
 
     QString nome_;
-    QList<DefCampo> memorizzati_;
     QList<DefCampo> campi_;
+    int campiMemorizzati_ = 0;  // how many of campi_ are stored
     std::vector<std::unique_ptr<CampoDerivato>> derivati_;
     Stato stato_ = Stato::Chiuso;
     QString filtro_;

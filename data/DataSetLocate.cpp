@@ -55,7 +55,7 @@ const DataSet::Indice* DataSet::indice(const QStringList& nomi, bool ignora) con
         ix->campi.push_back(c);
         Indice::Chiave k;
         k.testo = def.testuale();
-        const bool memorizzato = c < memorizzati_.size();
+        const bool memorizzato = c < campiMemorizzati_;
         if (k.testo) {
             k.pos.reserve(size_t(n));
             std::string tmp;
@@ -124,7 +124,7 @@ const DataSet::Indice* DataSet::indice(const QStringList& nomi, bool ignora) con
     std::vector<std::string> derivati;  // texts of calculated key fields, read once
     auto testoOriginale = [&](size_t k, uint32_t r) -> std::string_view {
         const int c = ix->campi[k];
-        if (c < memorizzati_.size()) {
+        if (c < campiMemorizzati_) {
             const ColonnaValori& col = archivio_.colonne[size_t(c)];
             const size_t f = fisica(int(r));
             return col.nullo(f) ? std::string_view() : col.utf8(f);
@@ -132,7 +132,7 @@ const DataSet::Indice* DataSet::indice(const QStringList& nomi, bool ignora) con
         return derivati[k * size_t(n) + r];
     };
     for (size_t k = 0; k < ix->chiavi.size(); ++k)
-        if (ix->chiavi[k].testo && ix->campi[k] >= memorizzati_.size()) {
+        if (ix->chiavi[k].testo && ix->campi[k] >= campiMemorizzati_) {
             derivati.resize(ix->chiavi.size() * size_t(n));
             for (int r = 0; r < n; ++r)
                 derivati[k * size_t(n) + size_t(r)] = valoreRiga(r, ix->campi[k]).toString().toStdString();

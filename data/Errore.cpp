@@ -25,6 +25,11 @@ QString TestoEccezioneCorrente()
     }
 }
 
+QString FraseConPunto(const QString& testo)
+{
+    return testo.endsWith(QLatin1Char('.')) ? testo : testo + QLatin1Char('.');
+}
+
 Errore ErroreRiga(qint64 riga)
 {
     return Errore(QStringLiteral("Riga %1: %2").arg(riga).arg(TestoEccezioneCorrente()));

@@ -23,6 +23,10 @@ QString TestoEccezione(const std::exception& e);
 // The same for the exception being handled (inside a catch block).
 QString TestoEccezioneCorrente();
 
+// An error's text as the clerk reads it in the standard error box and on the
+// command line: its own words, with a full stop at the end when it has none.
+QString FraseConPunto(const QString& testo);
+
 // An error raised while reading line `riga` of a file (an import, a roll
 // load): "Riga N: " before the text of the exception being handled.
 Errore ErroreRiga(qint64 riga);

@@ -6,6 +6,7 @@
 
 #include "Campo.h"
 #include "Connessione.h"
+#include "TraduzioneSql.h"
 
 #include <memory>
 #include <string_view>
@@ -26,6 +27,8 @@ public:
     virtual int numeroParametri() const = 0;
     virtual QString nomeParametro(int indice) const = 0;  // ":Nome"; empty for "?"
     virtual bool valido() const = 0;
+    // The order of tied rows the data layer completes (TraduzioneSql).
+    virtual const TraduzioneSql::Completamento& completamento() const = 0;
 
     virtual bool passo() = 0;
     virtual void azzera() = 0;

@@ -14,12 +14,12 @@
 // server types from their place in the statement; values travel as text.
 
 #include "Campo.h"
-#include "Collazione.h"
 #include "DialettoPostgres.h"
 #include "Errore.h"
 #include "ErroreDatabase.h"
 #include "Motore.h"
 #include "Schema.h"
+#include "TraduzioneSql.h"
 
 #include <libpq-fe.h>
 
@@ -28,6 +28,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -58,6 +59,9 @@ struct Pg {
     std::unordered_set<ComandoPg*> comandi;
     std::unordered_map<Oid, Relazione> relazioni;
     QStringList daRilasciare;  // prepared statements no longer used
+    // The columns added to the schema that this database lacks (a database
+    // made before them): asked once, again after the tables change.
+    std::optional<TraduzioneSql::ColonneAssenti> assenti;
 
     ~Pg()
     {
@@ -201,9 +205,48 @@ struct Pg {
     }
 };
 
+// The added columns the database lacks, read from its catalogue; a table not
+// yet made lacks nothing, and is asked about again later.
+const TraduzioneSql::ColonneAssenti& colonneAssenti(Pg& pg)
+{
+    static const TraduzioneSql::ColonneAssenti nessuna;
+    if (pg.assenti)
+        return *pg.assenti;
+    TraduzioneSql::ColonneAssenti a;
+    for (const DefTabella& t : Schema::tabelle()) {
+        if (t.aggiunte < 0)
+            continue;
+        const QByteArray nome = t.nome.toLower().toUtf8();
+        const char* p[] = {nome.constData()};
+        pg.assicura();
+        PGresult* r = PQexecParams(pg.c,
+                                   "SELECT lower(attname) FROM pg_attribute WHERE attrelid = to_regclass($1) AND "
+                                   "attnum > 0 AND NOT attisdropped",
+                                   1, nullptr, p, nullptr, nullptr, 0);
+        if (PQresultStatus(r) != PGRES_TUPLES_OK) {
+            const ErroreDatabase e = pg.errore(r);
+            PQclear(r);
+            throw e;
+        }
+        const int n = PQntuples(r);
+        QSet<QString> presenti;
+        for (int i = 0; i < n; ++i)
+            presenti.insert(QString::fromUtf8(PQgetvalue(r, i, 0)));
+        PQclear(r);
+        if (n == 0)
+            return nessuna;  // not made yet
+        for (int k = t.aggiunte; k < t.campi.size(); ++k)
+            if (!presenti.contains(t.campi[k].nome.toLower()))
+                a.insert((t.nome + QLatin1Char('.') + t.campi[k].nome).toLower());
+    }
+    pg.assenti = std::move(a);
+    return *pg.assenti;
+}
+
 class ComandoPg : public ComandoMotore {
 public:
-    ComandoPg(Pg* pg, const QString& sql) : pg_(pg), tr_(DialettoPostgres::traduci(sql))
+    ComandoPg(Pg* pg, const QString& sql)
+        : pg_(pg), tr_(TraduzioneSql::traduci(sql, TraduzioneSql::Dialetto::Postgres, colonneAssenti(*pg)))
     {
         valori_.resize(size_t(tr_.parametri.size()));
         nulli_.assign(valori_.size(), true);
@@ -253,6 +296,7 @@ public:
     int numeroParametri() const override { return int(tr_.parametri.size()); }
     QString nomeParametro(int i) const override { return tr_.parametri.value(i - 1); }
     bool valido() const override { return pg_; }
+    const TraduzioneSql::Completamento& completamento() const override { return tr_.completamento; }
 
     bool passo() override
     {
@@ -298,6 +342,8 @@ public:
     QString nomeColonna(int i) const override
     {
         const PGresult* r = risultato();
+        if (tr_.colonne.size() == qsizetype(visibili_.size()))
+            return tr_.colonne[i];
         const QString n = QString::fromUtf8(PQfname(r, visibili_[size_t(i)]));
         const auto it = tr_.nomi.constFind(n);
         if (it != tr_.nomi.constEnd())
@@ -305,11 +351,15 @@ public:
         const QString origine = colonnaOrigine(i);
         return origine.compare(n, Qt::CaseInsensitive) == 0 ? origine : n;
     }
+    // Where the server names no table (the columns of a UNION), the
+    // table the text names, as the embedded engine gives it.
     QString tabellaOrigine(int i) const override
     {
         const PGresult* r = risultato();
         const Oid t = PQftable(r, visibili_[size_t(i)]);
-        return t == InvalidOid || !pg_ ? QString() : pg_->relazione(t).nome;
+        if (t == InvalidOid || !pg_)
+            return tr_.origini.value(i).first;
+        return pg_->relazione(t).nome;
     }
     QString colonnaOrigine(int i) const override
     {
@@ -317,7 +367,7 @@ public:
         const int f = visibili_[size_t(i)];
         const Oid t = PQftable(r, f);
         if (t == InvalidOid || !pg_)
-            return {};
+            return tr_.origini.value(i).second;
         const Relazione& rel = pg_->relazione(t);
         const auto it = rel.colonne.find(PQftablecol(r, f));
         return it == rel.colonne.end() ? QString() : it->second;
@@ -416,19 +466,18 @@ private:
         return descrizione_;
     }
 
-    // The columns the program sees: not the keys added for the order of
-    // names, nor rowid where the text does not ask for it.
+    // The columns the program sees: not a table's rowid that a "*" the
+    // translation could not spell out brings along.
     void visibili(const PGresult* r) const
     {
         visibili_.clear();
-        const int n = PQnfields(r) - tr_.colonneNascoste;
-        for (int f = 0; f < n; ++f)
-            if (tr_.citaRowid || std::strcmp(PQfname(r, f), "rowid") != 0)
+        for (int f = 0; f < PQnfields(r); ++f)
+            if (!tr_.nascondiRowid || std::strcmp(PQfname(r, f), "rowid") != 0 || PQftable(r, f) == InvalidOid)
                 visibili_.push_back(f);
     }
 
     Pg* pg_;
-    DialettoPostgres::Traduzione tr_;
+    TraduzioneSql::Traduzione tr_;
     QByteArray nome_;
     int generazione_ = -1;
     std::vector<std::string> valori_;
@@ -553,12 +602,19 @@ public:
         d_.comandi.clear();
     }
 
-    void esegui(const QString& sql) override { d_.esegui(DialettoPostgres::traduci(sql).testo); }
+    void esegui(const QString& sql) override
+    {
+        // tables made, dropped or changed: their columns are asked again
+        const QString inizio = sql.trimmed().section(QLatin1Char(' '), 0, 0).toUpper();
+        if (inizio == QLatin1String("CREATE") || inizio == QLatin1String("DROP") || inizio == QLatin1String("ALTER"))
+            d_.assenti.reset();
+        d_.esegui(TraduzioneSql::traduci(sql, TraduzioneSql::Dialetto::Postgres, colonneAssenti(d_)).testo);
+    }
     int righeModificate() const override { return d_.righe; }
     qint64 ultimoRowid() override { return d_.valore("SELECT lastval()", {}).toLongLong(); }
     std::unique_ptr<ComandoMotore> prepara(const QString& sql) override
     {
-        return std::make_unique<ComandoPg>(&d_, Collazione::ordinaNomi(sql));
+        return std::make_unique<ComandoPg>(&d_, sql);
     }
 
     bool esisteTabella(const QString& nome) override

@@ -9,6 +9,7 @@
 #include "FileTesto.h"
 #include "Motore.h"
 #include "Schema.h"
+#include "TraduzioneSql.h"
 
 #include <QDir>
 #include <SQLiteCpp/SQLiteCpp.h>
@@ -80,7 +81,10 @@ public:
     sqlite3* db;
     sqlite3_stmt* h = nullptr;
 
-    ComandoSqlite(Db* c, const QString& sql) : conn(c), db(c->h())
+    TraduzioneSql::Completamento completa;
+
+    ComandoSqlite(Db* c, const QString& sql, TraduzioneSql::Completamento completamento = {})
+        : conn(c), db(c->h()), completa(std::move(completamento))
     {
         const QByteArray u = sql.toUtf8();
         const char* coda = nullptr;
@@ -133,6 +137,7 @@ public:
         return n ? QString::fromUtf8(n) : QString();
     }
     bool valido() const override { return conn; }
+    const TraduzioneSql::Completamento& completamento() const override { return completa; }
 
     bool passo() override
     {
@@ -337,7 +342,7 @@ public:
     void esegui(const QString& sql) override
     {
         try {
-            d_.db->exec(sql.toStdString());
+            d_.db->exec(TraduzioneSql::traduci(sql, TraduzioneSql::Dialetto::Sqlite).testo.toStdString());
         } catch (const std::exception& e) {
             rilancia(e, d_.file);
         }
@@ -346,7 +351,8 @@ public:
     qint64 ultimoRowid() override { return sqlite3_last_insert_rowid(d_.h()); }
     std::unique_ptr<ComandoMotore> prepara(const QString& sql) override
     {
-        return std::make_unique<ComandoSqlite>(&d_, Collazione::ordinaNomi(sql));
+        TraduzioneSql::Traduzione t = TraduzioneSql::traduci(sql, TraduzioneSql::Dialetto::Sqlite);
+        return std::make_unique<ComandoSqlite>(&d_, t.testo, std::move(t.completamento));
     }
 
     bool esisteTabella(const QString& nome) override

@@ -121,6 +121,13 @@ void Query::carica(Archivio& a)
             col.aggiungiDaSql(c, int(i));
         }
     }
+    // the ties the engine leaves in the order the data layer promises
+    TraduzioneSql::completa(
+        c.completamento(), a.righe(), [&](size_t x, size_t y, int k) { return a.colonne[size_t(k)].confronta(x, y); },
+        [&](size_t da, const std::vector<size_t>& ordine) {
+            for (ColonnaValori& col : a.colonne)
+                col.riordina(da, ordine);
+        });
 }
 
 void Query::scrivi(const std::vector<ValoreCampo>&, qint64)

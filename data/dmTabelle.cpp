@@ -26,21 +26,29 @@ TdTabelle::TdTabelle(QObject* parent)
       tParametri(ADOConnection1, QStringLiteral("tParametri")),
       tRsuTot(ADOConnection1, QStringLiteral("tRsuTot"))
 {
-    oggetti_ = {&tUnImm1, &tUnImm2, &tUnImm4, &tUnImm3, &tUnImm5_6, &tUnImm9,
-                &qGeneric, &tComuni, &tParametri, &tRsuTot};
-
     ADOConnection1.primaDiConnettere = [this](Collegamento& c) { c.stringa = StringaConnessione; };
 
     tUnImm1.aggiungiCampoCalcolato({QStringLiteral("Esito"), TipoCampo::Testo, 50}, [](const RigaDati& r) {
         return QVariant(tUnImm1CalcFields(r.valore(u"EsitoSup")));
     });
-    for (Tabella* t : {&tUnImm2, &tUnImm4, &tUnImm3, &tUnImm5_6})
+    for (Tabella* t : numerate())
         t->nuovoRecord = [this](DataSet& ds) { TableNewRecord(ds); };
     tParametri.aggiungiCampoLookup({QStringLiteral("CAP"), TipoCampo::Testo, 5}, QStringLiteral("Codice"), &tComuni,
                                    QStringLiteral("CodiceCat"), QStringLiteral("Cap"));
 }
 
 TdTabelle::~TdTabelle() = default;
+
+QList<Tabella*> TdTabelle::fornitura() { return {&tUnImm1, &tUnImm2, &tUnImm4, &tUnImm3, &tUnImm5_6, &tUnImm9}; }
+
+QList<Tabella*> TdTabelle::numerate()
+{
+    QList<Tabella*> n;
+    for (Tabella* t : fornitura())
+        if (t->indiceCampo(u"ProgrRec") >= 0)
+            n.append(t);
+    return n;
+}
 
 void TdTabelle::DataModuleCreate()
 {
@@ -49,11 +57,9 @@ void TdTabelle::DataModuleCreate()
     tParametri.apri();
 
     const QString filtro = filtroGestione();
-    for (DataSet* ds : oggetti_) {
-        auto* t = qobject_cast<Tabella*>(ds);
-        if (!t)
-            continue;
-        if (tabellaFornitura(*t)) {
+    const QList<Tabella*> fornite = fornitura();
+    for (Tabella* t : fornite + QList<Tabella*>{&tComuni, &tParametri, &tRsuTot}) {
+        if (fornite.contains(t)) {
             t->impostaFiltro(filtro);
             t->impostaFiltrato(true);
         }
@@ -127,10 +133,7 @@ QString TdTabelle::filtroGestione() const { return QStringLiteral("Codice = ") +
 void TdTabelle::applicaFiltroGestione()
 {
     const QString filtro = filtroGestione();
-    for (DataSet* ds : oggetti_) {
-        auto* t = qobject_cast<Tabella*>(ds);
-        if (!t || !tabellaFornitura(*t))
-            continue;
+    for (Tabella* t : fornitura()) {
         t->chiudi();
         t->impostaFiltro(filtro);
         t->impostaFiltrato(true);
@@ -163,13 +166,11 @@ qint64 TdTabelle::AzzeraArchivi()
 {
     const QString codice = LetteraleSql(codiceGestione());
     qint64 unita = 0;
-    for (DataSet* ds : oggetti_) {
-        if (!qobject_cast<Tabella*>(ds) || !tabellaFornitura(*ds))
-            continue;
+    for (Tabella* t : fornitura()) {
         qGeneric.chiudi();
-        qGeneric.sql = {QStringLiteral("DELETE FROM ") + ds->nome(), QStringLiteral("WHERE Codice = ") + codice};
+        qGeneric.sql = {QStringLiteral("DELETE FROM ") + t->nome(), QStringLiteral("WHERE Codice = ") + codice};
         const int righe = qGeneric.eseguiSql();
-        if (ds == &tUnImm1)
+        if (t == &tUnImm1)
             unita = righe;
     }
     return unita;
@@ -195,28 +196,26 @@ QString TdTabelle::tUnImm1CalcFields(const QVariant& esitoSup)
 
 void TdTabelle::iniziaCaricamento(qint64 righe)
 {
-    const QList<Tabella*> numerate{&tUnImm2, &tUnImm4, &tUnImm3, &tUnImm5_6};
-    numeratore_ = std::make_unique<Numeratore>(connessione(), codiceGestione(), numerate, righe);
-    for (Tabella* t : numerate)
+    numeratore_ = std::make_unique<Numeratore>(connessione(), codiceGestione(), numerate(), righe);
+    for (Tabella* t : numerate())
         t->dopoInserimento = [this](DataSet& ds) { numeratore_->registrato(ds); };
-    for (Tabella* t : {&tUnImm1, &tUnImm2, &tUnImm4, &tUnImm3, &tUnImm5_6, &tUnImm9})
+    for (Tabella* t : fornitura())
         t->accumula(true);
 }
 
 void TdTabelle::completaCaricamento()
 {
-    for (Tabella* t : {&tUnImm1, &tUnImm2, &tUnImm4, &tUnImm3, &tUnImm5_6, &tUnImm9})
+    for (Tabella* t : fornitura())
         t->scriviAccumulate();
 }
 
 void TdTabelle::terminaCaricamento()
 {
-    for (Tabella* t : {&tUnImm1, &tUnImm2, &tUnImm4, &tUnImm3, &tUnImm5_6, &tUnImm9}) {
+    for (Tabella* t : fornitura()) {
         t->scartaAccumulate();
         t->accumula(false);
-    }
-    for (Tabella* t : {&tUnImm2, &tUnImm4, &tUnImm3, &tUnImm5_6})
         t->dopoInserimento = nullptr;
+    }
     numeratore_.reset();
 }
 

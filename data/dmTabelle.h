@@ -69,6 +69,11 @@ public:
 
     Connessione& connessione() { return ADOConnection1.connessione(); }
 
+    // The six supply tables, whose names begin with "tUnImm" (tag 1), and
+    // those of them whose repeated rows of a unit are numbered (ProgrRec).
+    QList<Tabella*> fornitura();
+    QList<Tabella*> numerate();
+
     Collegamento ADOConnection1;
     Tabella tUnImm1;
     Tabella tUnImm2;
@@ -91,8 +96,5 @@ public:
     static const QString iniPredefinito;
 
 private:
-    // The six supply tables, whose names begin with "tUnImm", carry tag 1.
-    static bool tabellaFornitura(const DataSet& ds) { return ds.nome().startsWith(QLatin1String("tUnImm")); }
-    QList<DataSet*> oggetti_;
     std::unique_ptr<Numeratore> numeratore_;
 };

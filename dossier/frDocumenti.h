@@ -39,7 +39,6 @@ public:
     ReportLettere& frxReport2() { return frxReport2_; }
     // "Lettera": the letter to this dossier's owner in the preview.
     void BitBtn4Click();
-    const Confronto& confronto() const { return confronto_; }
 
     QTableView* DBGrid1 = nullptr;  // units
     QTableView* DBGrid2 = nullptr;  // identifiers

@@ -1,5 +1,7 @@
 #include "Messaggi.h"
 
+#include "Errore.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QGuiApplication>
@@ -95,11 +97,7 @@ QMessageBox::StandardButton mostra(QWidget* padre, Tipo tipo, const QString& tes
 
 void erroreStandard(QWidget* padre, const QString& testo)
 {
-    // the error's own words, as they stand: only the full stop is ours
-    QString t = testo;
-    if (!t.endsWith(QLatin1Char('.')))
-        t += QLatin1Char('.');
-    mostraBox(padre, QStringLiteral("Sorvel"), QMessageBox::Critical, t, QMessageBox::Ok);
+    mostraBox(padre, QStringLiteral("Sorvel"), QMessageBox::Critical, FraseConPunto(testo), QMessageBox::Ok);
 }
 
 void simula(bool attivo, QMessageBox::StandardButton risposta)

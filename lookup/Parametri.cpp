@@ -4,17 +4,10 @@
 
 namespace Parametri {
 
-namespace {
-bool inModifica(const DataSet& ds)
-{
-    return ds.stato() == DataSet::Stato::Modifica || ds.stato() == DataSet::Stato::Inserimento;
-}
-}  // namespace
-
 void conferma(TdTabelle& dati)
 {
     DataSet& p = dati.tParametri;
-    if (!inModifica(p))
+    if (!p.inModifica())
         return;
     const QString nome = p.testo(u"Nome").trimmed();
     p.impostaTesto(u"Nome", nome);
@@ -31,7 +24,7 @@ void sceltaComune(TdTabelle& dati, const QString& codiceRiepilogo, const QString
     if (codice == codiceRiepilogo)
         return;
     DataSet& p = dati.tParametri;
-    if (!inModifica(p))
+    if (!p.inModifica())
         p.modifica();
     p.impostaTesto(u"Codice", codice);
     p.impostaTesto(u"Nome", comune);

@@ -1,6 +1,7 @@
 #include "Richiesta.h"
 
 #include "Campo.h"
+#include "CaricaRuolo.h"
 #include "FileTesto.h"
 #include "Query.h"
 
@@ -30,10 +31,7 @@ RichiestaContribuente analizza(const QString& riga)
 
 bool trova(Query& elenco, const RichiestaContribuente& r)
 {
-    const OpzioniLocate opz{.ignoraMaiuscole = true, .chiaveParziale = true};
-    const bool perNome = r.persona ? elenco.Locate(QStringLiteral("Denominazione;NData"), {r.nome, r.nascita}, opz)
-                                   : elenco.Locate(QStringLiteral("Denominazione"), {r.nome}, opz);
-    return perNome || elenco.Locate(QStringLiteral("CodFisc"), {r.codFisc}, opz);
+    return CercaContribuente(elenco, r.nome, r.persona ? std::optional<QVariant>(r.nascita) : std::nullopt, r.codFisc);
 }
 
 }  // namespace Richiesta

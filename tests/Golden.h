@@ -3,6 +3,8 @@
 // comparison of a report's dump with its reference file in tests/golden/,
 // rewritten with
 //   SORVEL_RIGENERA=1 build/tests/test_report --gtest_filter='Golden*'
+// A test that rewrites its reference fails all the same: a changed reference
+// is a difference to read in git diff, never a silent pass.
 
 #include "Dump.h"
 #include "ReportPreparato.h"
@@ -28,7 +30,8 @@ inline void confrontaConRiferimento(const QString& nome, const QString& dump)
         QFile f(file);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << file.toStdString();
         f.write(dump.toUtf8());
-        return;
+        FAIL() << nome.toStdString() << " riscritto: rileggere la differenza con git diff tests/golden/ e "
+               << "ripetere la prova senza SORVEL_RIGENERA";
     }
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << "manca " << file.toStdString();

@@ -102,6 +102,26 @@ TEST(Conversione, DaTesto)
         EXPECT_THROW(Conversione::daTesto(data, QString::fromLatin1(male)), Errore) << male;
 }
 
+TEST(Conversione, BooleanoDaOgniValore)
+{
+    // true or false, however the value comes: typed, a number, or the text a grid shows
+    const DefCampo siNo{QStringLiteral("BeneComune"), TipoCampo::Booleano, 0};
+    struct Caso {
+        QVariant dato;
+        QVariant atteso;
+    } casi[] = {{QStringLiteral("True"), true},   {QStringLiteral("false"), false}, {QStringLiteral("1"), true},
+                {QStringLiteral("0"), false},     {true, true},                     {qint64(0), false},
+                {qint64(1), true},                {QString(), QVariant(QMetaType(QMetaType::Bool))}};
+    for (const Caso& c : casi) {
+        const QVariant v = Conversione::normalizza(siNo, c.dato);
+        EXPECT_EQ(v.typeId(), QMetaType::Bool) << c.dato.toString().toStdString();
+        EXPECT_EQ(v.isNull(), c.atteso.isNull()) << c.dato.toString().toStdString();
+        EXPECT_EQ(v.toBool(), c.atteso.toBool()) << c.dato.toString().toStdString();
+    }
+    for (const char* male : {"vero", "2", "-1"})
+        EXPECT_THROW(Conversione::normalizza(siNo, QString::fromLatin1(male)), Errore) << male;
+}
+
 TEST(FileTesto, RegoleDelleRighe)
 {
     QTemporaryDir dir;
@@ -489,24 +509,6 @@ TEST(Collazione, OrdineDeiNomi)
     q.apri();
     EXPECT_TRUE(q.Locate(QStringLiteral("Cognome"), {QStringLiteral("ross")}, opz));
     EXPECT_EQ(q.testo(u"Cognome"), QStringLiteral("ROSSI MARIO"));
-}
-
-TEST(Collazione, SoloLeColonneDeiNomi)
-{
-    struct Caso {
-        const char* sql;
-        const char* atteso;
-    } casi[] = {
-        {"SELECT * FROM t ORDER BY tUnImm5_6.Denominazione", "SELECT * FROM t ORDER BY tUnImm5_6.Denominazione COLLATE NOMI"},
-        {"SELECT *\nFROM tRsuTot\nORDER BY Cognome, Nome, NData\n",
-         "SELECT *\nFROM tRsuTot\nORDER BY Cognome COLLATE NOMI, Nome COLLATE NOMI, NData\n"},
-        {"SELECT * FROM t ORDER BY Soggetto", "SELECT * FROM t ORDER BY Soggetto"},
-        {"SELECT * FROM t ORDER BY Nome DESC", "SELECT * FROM t ORDER BY Nome COLLATE NOMI DESC"},
-        {"SELECT * FROM t ORDER BY Nome COLLATE BINARY", "SELECT * FROM t ORDER BY Nome COLLATE BINARY"},
-        {"SELECT Nome FROM t", "SELECT Nome FROM t"},
-    };
-    for (const Caso& c : casi)
-        EXPECT_EQ(Collazione::ordinaNomi(QString::fromLatin1(c.sql)), QString::fromLatin1(c.atteso)) << c.sql;
 }
 
 // --- statements -------------------------------------------------------------------------

@@ -58,18 +58,22 @@ struct Colonne {
 
 }  // namespace
 
-Ricerca TrovaContribuente(Query& elenco, const QString& nome, const QVariant& nascita, const QString& codFisc)
+Ricerca TrovaContribuente(Query& elenco, const QString& nome, const std::optional<QVariant>& nascita,
+                          const QString& codFisc)
 {
     // Locate reports any error of its own as "not found".
     const OpzioniLocate opz{.ignoraMaiuscole = true, .chiaveParziale = true};
-    if (elenco.Locate(QStringLiteral("Denominazione;NData"), {nome, nascita}, opz))
+    const bool perNome = nascita ? elenco.Locate(QStringLiteral("Denominazione;NData"), {nome, *nascita}, opz)
+                                 : elenco.Locate(QStringLiteral("Denominazione"), {nome}, opz);
+    if (perNome)
         return Ricerca::PerNome;
     if (elenco.Locate(QStringLiteral("CodFisc"), {codFisc}, opz))
         return Ricerca::PerCodiceFiscale;
     return Ricerca::NonTrovato;
 }
 
-bool CercaContribuente(Query& elenco, const QString& nome, const QVariant& nascita, const QString& codFisc)
+bool CercaContribuente(Query& elenco, const QString& nome, const std::optional<QVariant>& nascita,
+                       const QString& codFisc)
 {
     return TrovaContribuente(elenco, nome, nascita, codFisc) != Ricerca::NonTrovato;
 }

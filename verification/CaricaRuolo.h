@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <QVariant>
+#include <optional>
 
 class Query;
 class TdTabelle;
@@ -30,14 +31,18 @@ struct RisultatoRuolo {
 // first row at the end, however the run ends.
 RisultatoRuolo CaricaRuolo(TdTabelle& dati, Query& elenco, const QString& file, Avanzamento* avanzamento = nullptr);
 
-// Moves the owner list to the taxpayer: by name and birth date, then by the
-// beginning of the tax code. `nascita` is the birth date, null when the roll
-// has none: it then finds an owner without a birth date (a company) of that
-// name. False, with the cursor where it was, when neither search finds one.
-bool CercaContribuente(Query& elenco, const QString& nome, const QVariant& nascita, const QString& codFisc);
+// Moves the owner list to the taxpayer, as the roll load and the hand-off
+// mode look for one: by name and birth date, then by the beginning of the
+// tax code. `nascita` is the birth date, null when the roll has none: it then
+// finds an owner without a birth date (a company) of that name; with no
+// `nascita` at all (a hand-off request that is not a person) the name alone
+// is searched. False, with the cursor where it was, when nothing is found.
+bool CercaContribuente(Query& elenco, const QString& nome, const std::optional<QVariant>& nascita,
+                       const QString& codFisc);
 
 // The same, saying how the taxpayer was found.
 enum class Ricerca { NonTrovato, PerNome, PerCodiceFiscale };
-Ricerca TrovaContribuente(Query& elenco, const QString& nome, const QVariant& nascita, const QString& codFisc);
+Ricerca TrovaContribuente(Query& elenco, const QString& nome, const std::optional<QVariant>& nascita,
+                          const QString& codFisc);
 // The mark tRsuTot.Trovato keeps of it: "N" by name and birth date, "C" by tax code.
 QString SiglaRicerca(Ricerca r);

@@ -22,14 +22,6 @@ QTextStream& out()
     return s;
 }
 
-QString testoErrore(const QString& t)
-{
-    QString r = t;
-    if (!r.endsWith(QLatin1Char('.')))
-        r += QLatin1Char('.');
-    return r;
-}
-
 void avvia(TdTabelle& d) { d.DataModuleCreate(); }
 
 Argomenti::Argomenti(const QStringList& arg, const QList<Opzione>& accettate, int minimo, int massimo,

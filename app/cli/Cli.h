@@ -18,9 +18,6 @@ namespace Cli {
 QTextStream& err();
 QTextStream& out();
 
-// The words of the standard error box: a full stop is added when missing.
-QString testoErrore(const QString& testo);
-
 // Start-up as the program does it; its error ends the command.
 void avvia(TdTabelle& dati);
 

@@ -20,12 +20,12 @@ int importa(const QStringList& arg)
     // failed copy must not pass unnoticed.
     const QString comune = AvvisoComune(r);
     if (!comune.isEmpty())
-        err() << "Attenzione: " << testoErrore(comune) << '\n';
+        err() << "Attenzione: " << FraseConPunto(comune) << '\n';
     const QString riepilogo = AvvisoRiepilogo(r);
     if (!riepilogo.isEmpty())
-        err() << "Attenzione: " << testoErrore(riepilogo) << '\n';
+        err() << "Attenzione: " << FraseConPunto(riepilogo) << '\n';
     if (!r.avvisoRegistro.isEmpty())
-        err() << "Attenzione: " << testoErrore(r.avvisoRegistro) << '\n';
+        err() << "Attenzione: " << FraseConPunto(r.avvisoRegistro) << '\n';
     return 0;
 }
 

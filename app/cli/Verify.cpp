@@ -26,7 +26,7 @@ int verify(const QStringList& arg)
     err() << "Caricate " << r.righe << " righe del ruolo (" << r.trovati << " contribuenti trovati) in "
           << QString::number(t.elapsed() / 1000.0, 'f', 2) << " s.\n";
     if (!r.avvisoRegistro.isEmpty())
-        err() << "Attenzione: " << testoErrore(r.avvisoRegistro) << '\n';
+        err() << "Attenzione: " << FraseConPunto(r.avvisoRegistro) << '\n';
     // the outcome at a glance
     for (const QString& riga : RiepilogoRuolo::calcola(d).righeTesto())
         out() << riga << '\n';

@@ -465,6 +465,32 @@ void disegnaStampaRuolo(QPainter &p)
     p.drawLine(QPointF(21.5, 24.2), QPointF(25, 24.2));
 }
 
+// Una casa con il punto interrogativo: il proprietario che il ruolo non ha.
+void disegnaAssenti(QPainter &p)
+{
+    // la casa: tetto e muri
+    p.setPen(tratto(colore::contorno));
+    p.setBrush(colore::carta);
+    p.drawRect(QRectF(4.5, 14.5, 18, 14));
+    p.setBrush(colore::rosso);
+    p.drawPolygon(QPolygonF({QPointF(2, 15.5), QPointF(13.5, 5), QPointF(25, 15.5)}));
+    // porta e finestra
+    p.setBrush(colore::legno);
+    p.drawRect(QRectF(8.5, 20.5, 5, 8));
+    p.setBrush(colore::bluChiaro);
+    p.drawRect(QRectF(15.5, 18.5, 4.5, 4.5));
+    // il punto interrogativo, su un cerchio giallo
+    p.setPen(tratto(colore::gialloScuro));
+    p.setBrush(colore::giallo);
+    p.drawEllipse(QPointF(24.5, 22.5), 6.5, 6.5);
+    QFont f(QStringLiteral("Liberation Sans"));
+    f.setBold(true);
+    f.setPixelSize(11);
+    p.setFont(f);
+    p.setPen(colore::contorno);
+    p.drawText(QRectF(18, 16, 13, 13), Qt::AlignCenter, QStringLiteral("?"));
+}
+
 void disegnaLettere(QPainter &p)
 {
     auto busta = [&](qreal x, qreal y) {
@@ -732,6 +758,7 @@ int main(int argc, char *argv[])
         const std::vector<Immagine> elencoPulsanti = {
             {"importa", disegnaImportaRuolo},
             {"stampa", disegnaStampaRuolo},
+            {"assenti", disegnaAssenti},
             {"lettere", disegnaLettere},
         };
         for (const Immagine &img : elencoPulsanti) {

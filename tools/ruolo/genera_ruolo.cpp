@@ -57,10 +57,9 @@ int main(int argc, char** argv)
             "AND u.Sezione = p.Sezione AND u.Immobile = p.Immobile AND u.Progressivo = p.Progressivo "
             "WHERE p.Codice = o.Codice AND p.Soggetto = o.Soggetto) AS Totale "
             "FROM tUnImm5_6 AS o WHERE o.Codice = (SELECT Codice FROM tParametri) "
-            "AND o.ProgrRec = (SELECT MIN(ProgrRec) FROM tUnImm5_6 AS m WHERE m.Codice = o.Codice "
-            "AND m.Sezione = o.Sezione AND m.Immobile = o.Immobile AND m.Progressivo = o.Progressivo "
+            "AND o.rowid = (SELECT MIN(m.rowid) FROM tUnImm5_6 AS m WHERE m.Codice = o.Codice "
             "AND m.Soggetto = o.Soggetto) "
-            "GROUP BY o.Soggetto ORDER BY o.Soggetto"));
+            "ORDER BY o.Soggetto"));
         QFile f(QString::fromLocal8Bit(argv[2]));
         if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
             throw Errore(QStringLiteral("Impossibile scrivere %1: %2").arg(f.fileName(), f.errorString()));
