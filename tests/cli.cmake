@@ -263,6 +263,21 @@ campo(r3 "VIA GARIBALDI 3" 50 OFF)
 campo(r3 "PESARO" 50 OFF)
 file(WRITE ${dir}/r3.txt "${r3}\r\n${r2}\r\n")
 esegui(0 verify r3.txt)
+# the summary after the load: ROSSI found by name, 101 m² against 70 declared; NERI not found
+if(NOT out MATCHES "Righe del ruolo: 2\nTrovate per nome e data di nascita: 1\nTrovate per codice fiscale: 0\nNon trovate: 1\n"
+   OR NOT out MATCHES "Trovate e sotto l'80% \\(lettere da inviare\\): 1, superficie accertabile 11 m²"
+   OR NOT out MATCHES "Soggetti non presenti nel ruolo: 0,")
+  fallisci("verify's summary: ${out}")
+endif()
+esegui(0 report summary --pdf riepilogo.pdf)
+testo_pdf(riepilogo.pdf)
+if(NOT testo MATCHES "Riepilogo del confronto con il ruolo" OR NOT testo MATCHES "Righe del ruolo +2")
+  fallisci("report summary: ${testo}")
+endif()
+esegui(0 report absent --pdf assenti.pdf --xlsx assenti.xlsx)
+if(NOT out MATCHES "Soggetti non presenti nel ruolo: 1 pagina in assenti.pdf" OR NOT EXISTS ${dir}/assenti.xlsx)
+  fallisci("report absent: ${out}")
+endif()
 esegui(0 report listing --pdf tabulato.pdf --xlsx tabulato.xlsx)
 if(NOT out MATCHES "1 pagina in tabulato.pdf" OR NOT out MATCHES "righe in tabulato.xlsx" OR NOT EXISTS ${dir}/tabulato.xlsx)
   fallisci("report listing: ${out}")
@@ -273,7 +288,8 @@ if(NOT testo MATCHES "ROSSI ANNA +01/02/1950 +RSSNNA50B41G479X +101 +70 +31 +81 
   fallisci("report listing's PDF: ${testo}")
 endif()
 esegui(0 report letters --pdf lettere.pdf --split pec)
-if(NOT out MATCHES "1 lettera\n" OR NOT EXISTS "${dir}/pec/31-ROSSI ANNA.pdf")
+if(NOT out MATCHES "1 lettera\n" OR NOT EXISTS "${dir}/pec/31-ROSSI ANNA.pdf" OR NOT EXISTS "${dir}/pec/elenco.csv"
+   OR NOT out MATCHES "Registro delle lettere: elenco.csv e elenco.xlsx")
   fallisci("report letters --split: ${out}")
 endif()
 testo_pdf(lettere.pdf)
@@ -287,6 +303,9 @@ if(NOT testo MATCHES "Sig. ROSSI ANNA" OR NOT testo MATCHES "Maggiore superficie
 endif()
 foreach(caso
     "report|listing -> Uso: sorvel-cli report listing --pdf FILE"
+    "report|absent -> Uso: sorvel-cli report absent --pdf FILE"
+    "report|summary|--xlsx|x.xlsx -> Opzione sconosciuta: --xlsx"
+    "report|summary -> Uso: sorvel-cli report summary --pdf FILE"
     "report|listing|--pdf|x.pdf|--xlsx -> Manca il valore dell'opzione --xlsx"
     "report|letters|--pdf|x.pdf|--split -> Manca il valore dell'opzione --split"
     "report|letter|--pdf|x.pdf -> Uso: sorvel-cli report letter SOGGETTO --pdf FILE"
@@ -311,7 +330,7 @@ foreach(argomenti "" "frobnica" "--aiuto")
     fallisci("sorvel-cli ${argomenti}: exit ${rc}")
   endif()
   foreach(comando "init-db" "params" "import FILE" "confronto SOGGETTO" "report owners" "report dossier" "report listing"
-                  "report letters" "report letter SOGGETTO" "verify" "copia --da")
+                  "report absent" "report summary" "report letters" "report letter SOGGETTO" "verify" "copia --da")
     string(FIND "${err}" "  ${comando}" trovato)
     if(trovato EQUAL -1)
       fallisci("usage of sorvel-cli ${argomenti} without '${comando}': ${err}")
