@@ -4,11 +4,14 @@
 #include "Errore.h"
 #include "Finestre.h"
 #include "Messaggi.h"
+#include "Versione.h"
 #include "dmImmagini.h"
 #include "dmTabelle.h"
 #include "frMain.h"
 
 #include <QApplication>
+#include <cstdio>
+#include <cstring>
 #include <exception>
 
 namespace {
@@ -32,9 +35,15 @@ public:
 
 int main(int argc, char** argv)
 {
+    // Answered before the windows' platform starts: no screen is needed.
+    if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
+        std::puts(Versione::testo(QStringLiteral("sorvel")).toLocal8Bit().constData());
+        return 0;
+    }
     Applicazione app(argc, argv);
     app.setApplicationName(QStringLiteral("Sorvel"));
     Finestre::linguaItaliana();
+
 
     TfMain fMain;
     TdTabelle dTabelle;
