@@ -42,6 +42,9 @@ int main(int argc, char** argv)
     }
     Applicazione app(argc, argv);
     app.setApplicationName(QStringLiteral("Sorvel"));
+    // the menu entry's name, by which the desktop shows the windows' icon
+    app.setDesktopFileName(QStringLiteral("sorvel"));
+    app.setWindowIcon(TdImmagini::programma());
     Finestre::linguaItaliana();
 
 
