@@ -1,6 +1,10 @@
 // sorvel: the clerks' program. Start-up order: the main window, the data
 // module (whose errors are shown and do not stop the start), the image module.
+// Started from the desktop menu (--cartella-utente) it first moves to the
+// user's own folder, made on the first start; "S" is the hand-off mode of the
+// waste-tax program, in whatever folder that program starts it.
 
+#include "CartellaLavoro.h"
 #include "Errore.h"
 #include "Finestre.h"
 #include "Messaggi.h"
@@ -47,6 +51,15 @@ int main(int argc, char** argv)
     app.setWindowIcon(TdImmagini::programma());
     Finestre::linguaItaliana();
 
+    if (app.arguments().value(1) == QLatin1String("--cartella-utente")) {
+        try {
+            CartellaLavoro::entra(CartellaLavoro::predefinita(), CartellaLavoro::databaseConsegnato());
+        } catch (const Errore& e) {
+            // without its folder the program would write its files wherever it was started
+            Messaggi::erroreStandard(nullptr, e.testo());
+            return 1;
+        }
+    }
 
     TfMain fMain;
     TdTabelle dTabelle;
