@@ -3,6 +3,7 @@
 // exit code is 0 on success and 1 on any error. Each command lives in cli/.
 
 #include "Errore.h"
+#include "Versione.h"
 #include "cli/Cli.h"
 
 #include <QGuiApplication>
@@ -39,7 +40,8 @@ const char* uso =
     "                               e lo confronta con i dati catastali; ne stampa il riepilogo\n"
     "  copia --da INI --a INI [--force]\n"
     "                               copia ogni tabella dal database indicato da un sorvel.ini a quello\n"
-    "                               indicato da un altro (un file o un server)\n";
+    "                               indicato da un altro (un file o un server)\n"
+    "  --version                    la versione e il commit da cui è stato compilato\n";
 
 // Qt's remark on a missing XDG_RUNTIME_DIR, which the platform without a
 // screen makes on every start, says nothing to the clerk.
@@ -63,6 +65,10 @@ int main(int argc, char** argv)
     const std::unique_ptr<QCoreApplication> app(report ? new QGuiApplication(argc, argv)
                                                        : new QCoreApplication(argc, argv));
     QStringList arg = app->arguments().mid(1);
+    if (arg.value(0) == QLatin1String("--version")) {
+        Cli::out() << Versione::testo(QStringLiteral("sorvel-cli")) << '\n';
+        return 0;
+    }
     if (arg.isEmpty() || arg[0] == QLatin1String("--help") || arg[0] == QLatin1String("-h")) {
         std::fputs(uso, arg.isEmpty() ? stderr : stdout);
         return arg.isEmpty() ? 1 : 0;

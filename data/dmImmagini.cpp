@@ -1,6 +1,10 @@
 #include "dmImmagini.h"
 
-static void caricaRisorse() { Q_INIT_RESOURCE(immagini); }
+static void caricaRisorse()
+{
+    Q_INIT_RESOURCE(immagini);
+    Q_INIT_RESOURCE(programma);
+}
 
 TdImmagini::TdImmagini(QObject* parent) : QObject(parent)
 {
@@ -17,4 +21,13 @@ QIcon TdImmagini::immagine(const QString& nome)
 {
     caricaRisorse();
     return QIcon(QStringLiteral(":/immagini/%1.png").arg(nome));
+}
+
+QIcon TdImmagini::programma()
+{
+    caricaRisorse();
+    QIcon icona;
+    for (const int lato : {16, 22, 24, 32, 48, 64, 128, 256})
+        icona.addFile(QStringLiteral(":/programma/sorvel_%1.png").arg(lato), QSize(lato, lato));
+    return icona;
 }

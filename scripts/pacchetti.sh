@@ -6,14 +6,19 @@ set -euo pipefail
 # Building and running: the compiler and the build tools (pkg-config finds
 # libpq, libxlsxwriter and libqpdf; the spreadsheet's link wants zlib's
 # development files), the libraries, the font that stands in for Arial, Qt's
-# Italian translations.
+# Italian translations and Qt Charts for the roll's summary; git tells the
+# build the commit for --version, and CPack's DEB generator reads the
+# package's dependencies with dpkg-dev's dpkg-shlibdeps and file.
 programma=(cmake ninja-build g++ pkg-config zlib1g-dev
-           qt6-base-dev libsqlite3-dev libsqlitecpp-dev libxlsxwriter-dev libpq-dev libqpdf-dev
-           fonts-liberation qt6-translations-l10n)
+           qt6-base-dev qt6-charts-dev libsqlite3-dev libsqlitecpp-dev libxlsxwriter-dev libpq-dev libqpdf-dev
+           fonts-liberation qt6-translations-l10n
+           git dpkg-dev file)
 # Testing: GoogleTest, the sqlite3 shell, the independent readers of the PDF
 # and XLSX files (with Pillow, which measures a cell's text with the fonts the
-# spreadsheet shows), a PostgreSQL server for the second pass.
-prove=(libgtest-dev libgmock-dev sqlite3 poppler-utils python3-openpyxl python3-pil postgresql)
+# spreadsheet shows), a PostgreSQL server for the second pass, the checkers
+# of the Debian package and of its menu entry.
+prove=(libgtest-dev libgmock-dev sqlite3 poppler-utils python3-openpyxl python3-pil postgresql
+       lintian desktop-file-utils)
 
 case "${1:-prove}" in
   programma) pacchetti=("${programma[@]}") ;;

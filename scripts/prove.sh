@@ -13,6 +13,9 @@ source scripts/server_prova.sh
 cmake --preset default -DBUILD_TESTING=ON
 cmake --build --preset default
 env -u SORVEL_PROVA_PG ctest --preset default -j2
+# The Debian package from the tree just built, its fields and files checked.
+bash scripts/pacchetto.sh
+bash pacchetto/controlla.sh build/sorvel_*.deb
 server=0
 if avvia_server_prova; then
   server=1

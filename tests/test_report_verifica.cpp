@@ -705,7 +705,12 @@ TEST_F(ReportRuolo, UnFilePerLettera)
     }
     // A second run into the first folder, of two letters of one name: both
     // kept, the register replaced, the first run's other letters moved away.
-    const std::vector<ReportLettere::Lettera> due{{1, 5, QStringLiteral("NERI LUCA")}, {2, 5, QStringLiteral("NERI LUCA")}};
+    ReportLettere::Lettera neri;
+    neri.contribuente = 5;
+    neri.denominazione = QStringLiteral("NERI LUCA");
+    std::vector<ReportLettere::Lettera> due{neri, neri};
+    due[0].pagina = 1;
+    due[1].pagina = 2;
     LettereDivise d(perPagina);
     LettereDivise::salva(d, PagineDi(l.prepara(adesso)), due);
     EXPECT_EQ(pdf(perPagina), (QStringList{QStringLiteral("5-NERI LUCA (2).pdf"), QStringLiteral("5-NERI LUCA.pdf")}));
@@ -771,8 +776,9 @@ TEST_F(ReportRuolo, RegistroDelleLettere)
             continue;
         const int riga = QString(x[0]).remove(QRegularExpression(QStringLiteral("^[A-Z]+"))).toInt();
         righe[riga] << x[2];
-        if (riga > 1 && x[0].startsWith(QLatin1Char('J')))
+        if (riga > 1 && x[0].startsWith(QLatin1Char('J'))) {
             EXPECT_EQ(x[1], QStringLiteral("int")) << c.toStdString();
+        }
     }
     ASSERT_EQ(righe.size(), attese.size());
     for (int i = 0; i < attese.size(); ++i)

@@ -338,11 +338,11 @@ bool AnteprimaReport::trova()
         return false;
     const int n = report_->numero();
     // from just after the last match; at the start, from the current page
-    int pagina = trovata_.pagina >= 0 ? trovata_.pagina : std::max(0, paginaCorrente());
+    const int daPagina = trovata_.pagina >= 0 ? trovata_.pagina : std::max(0, paginaCorrente());
     size_t primitiva = trovata_.pagina >= 0 ? size_t(trovata_.primitiva) : 0;
     qsizetype dopo = trovata_.pagina >= 0 ? trovata_.dopo : 0;
     for (int giro = 0; giro <= n; ++giro) {
-        const int p = (pagina + giro) % n;
+        const int p = (daPagina + giro) % n;
         const auto pagina = report_->pagina(p);
         const auto& prim = pagina->primitive;
         for (size_t i = giro == 0 ? primitiva : 0; i < prim.size(); ++i) {

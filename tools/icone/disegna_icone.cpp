@@ -2,11 +2,14 @@
 //
 // Uso:
 //   QT_QPA_PLATFORM=offscreen disegna_icone CARTELLA_USCITA [--pulsanti CARTELLA] [--anteprima CARTELLA]
+//                                           [--programma CARTELLA]
 //
 // Ogni immagine e' 32x32, ARGB32, con sfondo trasparente. Con --pulsanti si
 // ottengono anche le immagini dei pulsanti della verifica del ruolo
 // (verification/immagini), ognuna in tre stati: normale, disabilitata
-// (_dis) e premuta (_pre). Con --anteprima
+// (_dis) e premuta (_pre). Con --programma si ottiene anche l'icona del
+// programma (data/immagini/programma), nelle misure che usano i menu e le
+// finestre: sorvel_16.png ... sorvel_256.png. Con --anteprima
 // si ottengono anche le versioni ingrandite a 256x256 su fondo grigio chiaro
 // (come la barra strumenti) e un foglio riassuntivo, utili per il controllo
 // a occhio dei disegni.
@@ -600,6 +603,58 @@ void disegnaEsporta(QPainter &p)
     p.drawPolygon(frecciaDestra(8, 17, 31, 2.2, 5.5, 6));
 }
 
+// --- L'icona del programma ----------------------------------------------------
+
+// La planimetria di un'unita' su un foglio, con la quota che la misura, su
+// una piastrella blu: i dati metrici del catasto. Disegnata su 32 unita' e
+// ingrandita; sotto le 32 unita' restano la piastrella, il foglio e i muri,
+// con tratti piu' spessi, perche' a 16 punti i dettagli si confondono.
+void disegnaProgramma(QPainter &p, bool piccola)
+{
+    QLinearGradient fondo(0, 1.5, 0, 30.5);
+    fondo.setColorAt(0, colore::blu);
+    fondo.setColorAt(1, QColor(0x24, 0x55, 0x93));
+    p.setPen(piccola ? QPen(Qt::NoPen) : tratto(QColor(0x1c, 0x44, 0x78), 1.0));
+    p.setBrush(fondo);
+    p.drawRoundedRect(piccola ? QRectF(1, 1, 30, 30) : QRectF(1.5, 1.5, 29, 29), 6, 6);
+
+    if (piccola) {
+        // a 16 punti due unita' fanno un punto: i tratti su coordinate
+        // dispari cadono interi su una colonna di punti
+        p.setPen(Qt::NoPen);
+        p.setBrush(colore::carta);
+        p.drawRect(QRectF(7, 5, 18, 22));
+        p.setBrush(colore::bluChiaro);
+        p.drawRect(QRectF(17, 11, 4, 6));
+        p.setPen(QPen(colore::contorno, 2, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(QRectF(11, 11, 10, 12));
+        p.drawLine(QPointF(17, 11), QPointF(17, 17));
+        return;
+    }
+
+    foglio(p, QRectF(6.5, 3.5, 19, 25), 5);
+
+    // la quota sopra la pianta: una linea con le due stanghette
+    p.setPen(tratto(colore::rosso, 0.8));
+    p.drawLine(QPointF(10, 9), QPointF(22, 9));
+    p.drawLine(QPointF(10, 7.6), QPointF(10, 10.4));
+    p.drawLine(QPointF(22, 7.6), QPointF(22, 10.4));
+
+    // le stanze, poi i muri sopra
+    p.setPen(Qt::NoPen);
+    p.setBrush(colore::bluChiaro);
+    p.drawRect(QRectF(16, 12.5, 6, 7));
+    p.setBrush(QColor(0xf7, 0xe0, 0x9c));
+    p.drawRect(QRectF(10, 19.5, 12, 5));
+    p.setPen(tratto(colore::contorno, 1.3));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(QRectF(10, 12.5, 12, 12));
+    p.drawLine(QPointF(16, 12.5), QPointF(16, 17));     // il muro fra le stanze, con la porta
+    p.drawLine(QPointF(10, 19.5), QPointF(13, 19.5));
+    p.drawLine(QPointF(16, 19.5), QPointF(22, 19.5));
+}
+
 QImage disabilitata(const QImage &img)
 {
     QImage out = img.convertToFormat(QImage::Format_ARGB32);
@@ -637,6 +692,19 @@ QImage genera(const Immagine &img)
     QPainter p(&out);
     p.setRenderHint(QPainter::Antialiasing, true);
     img.disegna(p);
+    p.end();
+    return out;
+}
+
+// L'icona del programma in un quadrato di `lato` punti.
+QImage icona(int lato)
+{
+    QImage out(lato, lato, QImage::Format_ARGB32);
+    out.fill(Qt::transparent);
+    QPainter p(&out);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.scale(lato / qreal(kLato), lato / qreal(kLato));
+    disegnaProgramma(p, lato < kLato);
     p.end();
     return out;
 }
@@ -690,12 +758,14 @@ int main(int argc, char *argv[])
         argomenti.remove(pos, 2);
         return true;
     };
-    QString cartellaPulsanti, cartellaAnteprima;
+    QString cartellaPulsanti, cartellaAnteprima, cartellaProgramma;
     if (!opzione(QStringLiteral("--pulsanti"), cartellaPulsanti) ||
-        !opzione(QStringLiteral("--anteprima"), cartellaAnteprima))
+        !opzione(QStringLiteral("--anteprima"), cartellaAnteprima) ||
+        !opzione(QStringLiteral("--programma"), cartellaProgramma))
         return 2;
     if (argomenti.size() != 1) {
-        err << "uso: disegna_icone CARTELLA_USCITA [--pulsanti CARTELLA] [--anteprima CARTELLA]\n";
+        err << "uso: disegna_icone CARTELLA_USCITA [--pulsanti CARTELLA] [--anteprima CARTELLA] "
+               "[--programma CARTELLA]\n";
         return 2;
     }
 
@@ -772,6 +842,22 @@ int main(int argc, char *argv[])
                     return 1;
                 }
                 disegnate.push_back(immagine);
+            }
+        }
+    }
+
+    if (!cartellaProgramma.isEmpty()) {
+        const QDir programma(cartellaProgramma);
+        if (!QDir().mkpath(programma.absolutePath())) {
+            err << "impossibile creare " << programma.absolutePath() << '\n';
+            return 1;
+        }
+        // le misure dei temi di icone (hicolor) che usano i menu e le finestre
+        for (const int lato : {16, 22, 24, 32, 48, 64, 128, 256}) {
+            const QString nome = programma.filePath(QStringLiteral("sorvel_%1.png").arg(lato));
+            if (!icona(lato).save(nome, "PNG")) {
+                err << "impossibile scrivere " << nome << '\n';
+                return 1;
             }
         }
     }
