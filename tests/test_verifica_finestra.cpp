@@ -1,12 +1,14 @@
 // The roll verification window: opened by Verifica1 once the roll file was
 // found at start, its buttons, "Importa" with the progress bar and the
 // standard error box, "Stampa" and "Lettere" in the preview, the spreadsheet
-// export it makes available; the dossier's "Lettera".
+// export it makes available; the owners not in the roll and the summary;
+// the dossier's "Lettera".
 
 #include "Ambiente.h"
 #include "AnteprimaReport.h"
 #include "Esportatore.h"
 #include "Messaggi.h"
+#include "PannelloRiepilogo.h"
 #include "PulsanteFigura.h"
 #include "Query.h"
 #include "dmImmagini.h"
@@ -17,7 +19,11 @@
 #include "frMain.h"
 #include "frVerifica.h"
 
+#include <QAbstractBarSeries>
 #include <QAction>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
 #include <QToolBar>
 #include <QToolButton>
 #include <QWidgetAction>
@@ -120,11 +126,19 @@ class TestVerificaFinestra : public QObject {
     QString conAnteprima(const std::function<void()>& apri, const std::function<void(AnteprimaReport*)>& fai = {})
     {
         QString testo = QStringLiteral("<nessuna anteprima>");
-        std::function<void(int)> prova = [&](int tentativi) {
+        // the look-outs stop once `apri` has returned: with no preview shown
+        // (an error box instead) none of them outlives this call's state
+        auto attivo = std::make_shared<bool>(true);
+        std::function<void(int)> prova = [&, attivo](int tentativi) {
+            if (!*attivo)
+                return;
             auto* a = qobject_cast<AnteprimaReport*>(QApplication::activeModalWidget());
             if (!a) {
                 if (tentativi > 0)
-                    QTimer::singleShot(10, this, [&, tentativi] { prova(tentativi - 1); });
+                    QTimer::singleShot(10, this, [&, attivo, tentativi] {
+                        if (*attivo)
+                            prova(tentativi - 1);
+                    });
                 return;
             }
             QStringList t;
@@ -137,8 +151,12 @@ class TestVerificaFinestra : public QObject {
                 fai(a);
             a->reject();
         };
-        QTimer::singleShot(0, this, [&] { prova(300); });
+        QTimer::singleShot(0, this, [&, attivo] {
+            if (*attivo)
+                prova(300);
+        });
         apri();
+        *attivo = false;
         return testo;
     }
 
@@ -186,7 +204,8 @@ private Q_SLOTS:
         conFinestra([&](TfVerifica* v) {
             prima = v;
             QCOMPARE(v->windowTitle(), QStringLiteral("Tabulato di controllo dati metrici"));
-            QCOMPARE(v->size(), QSize(514, 109));
+            // the first strip as it was, 514 pixels wide; below it the second row and the summary
+            QCOMPARE(v->size(), QSize(514, 660));
             QCOMPARE(v->minimumSize(), v->maximumSize());
             QVERIFY(v->isModal());
             QCOMPARE(v->font().pointSize(), 8);
@@ -201,11 +220,13 @@ private Q_SLOTS:
                 {v->BitBtn2, "Stampa", "Stampa risultato del confronto con i dati catastali", 120, true},
                 {v->BitBtn4, "Lettere", "Stampa lettere di comunicazione", 224, true},
                 {v->BitBtn3, "Chiudi", "", 400, true},
+                {v->BitBtn5, "Non a ruolo", "Stampa i soggetti non presenti nel ruolo: posizioni da verificare", 120, true},
+                {v->BitBtn6, "Riepilogo", "Stampa il riepilogo del confronto", 224, true},
             };
             for (const Atteso& a : attesi) {
                 QCOMPARE(a.b->text(), QString::fromUtf8(a.testo));
                 QCOMPARE(a.b->toolTip(), QString::fromUtf8(a.suggerimento));
-                QCOMPARE(a.b->geometry(), QRect(a.x, 24, 97, 49));
+                QCOMPARE(a.b->geometry(), QRect(a.x, a.b == v->BitBtn5 || a.b == v->BitBtn6 ? 80 : 24, 97, 49));
                 QCOMPARE(a.b->isEnabled(), a.abilitato);
                 QVERIFY(!a.b->icon().isNull());
             }
@@ -222,11 +243,13 @@ private Q_SLOTS:
             QCOMPARE(codiciCaricati(), QStringList{QStringLiteral("*")});
 
             QVERIFY(!v->ProgressBar1->isVisible());
-            QCOMPARE(v->ProgressBar1->geometry(), QRect(0, 109 - 16, 514, 16));
-            // keyboard order: Importa, Stampa, Chiudi, Lettere
+            QCOMPARE(v->ProgressBar1->geometry(), QRect(0, 660 - 16, 514, 16));
+            // keyboard order: Importa, Stampa, Chiudi, Lettere, then the second row
             QCOMPARE(v->BitBtn1->nextInFocusChain(), v->BitBtn2);
             QCOMPARE(v->BitBtn2->nextInFocusChain(), v->BitBtn3);
             QCOMPARE(v->BitBtn3->nextInFocusChain(), v->BitBtn4);
+            QCOMPARE(v->BitBtn4->nextInFocusChain(), v->BitBtn5);
+            QCOMPARE(v->BitBtn5->nextInFocusChain(), v->BitBtn6);
             // Escape closes, hiding the window
             QTest::keyClick(v, Qt::Key_Escape);
             QVERIFY(!v->isVisible());
@@ -279,6 +302,74 @@ private Q_SLOTS:
         QCOMPARE(codiciCaricati(), (QStringList{QStringLiteral("1"), QStringLiteral("2*"), QStringLiteral("3")}));
         QCOMPARE(w->ADOQuery1().rigaCorrente(), 0);
         QCOMPARE(w->DBGrid1->currentIndex().row(), 0);
+    }
+
+    // The summary when the window shows a loaded roll and after every load:
+    // the figures, the charts' bars; the owners not in the roll in the
+    // preview; on a database made before tRsuTot kept the owners, the box
+    // says how to get them and the summary says they are not known.
+    void riepilogoENonARuolo()
+    {
+        // ROSSI found by name (101 m², 70 declared: 11 to assess), NERI not found; BIANCHI owns a unit, not in the roll
+        amb->sql(QStringLiteral("INSERT INTO tUnImm1 (Codice, Sezione, Immobile, Progressivo, Categoria, Superficie) VALUES "
+                                "('G479', '', 2, 1, 'A03', 50)"));
+        scriviRuolo({riga(QStringLiteral("1"), QStringLiteral("ROSSI"), QStringLiteral("MARIO"), QStringLiteral("01/02/1950")),
+                     riga(QStringLiteral("2"), QStringLiteral("NERI"), QStringLiteral("PIA"), QString())});
+        avvia();
+        conFinestra([&](TfVerifica* v) {
+            QCOMPARE(v->Riepilogo->cifre().join(QLatin1Char('|')),
+                     QStringLiteral("Nessun ruolo caricato: \"Importa\" carica il ruolo e lo confronta con i dati catastali."));
+            QTest::mouseClick(v->BitBtn1, Qt::LeftButton);
+            const QStringList cifre = v->Riepilogo->cifre();
+            QVERIFY2(cifre.contains(QStringLiteral("Righe del ruolo: 2")), qPrintable(cifre.join(QLatin1Char('|'))));
+            QVERIFY(cifre.contains(QStringLiteral("Trovate per nome e data di nascita: 1")));
+            QVERIFY(cifre.contains(QStringLiteral("Non trovate: 1")));
+            QVERIFY(cifre.contains(QStringLiteral("Trovate e sotto l'80% (lettere da inviare): 1, superficie accertabile 11 m²")));
+            QVERIFY(cifre.contains(QStringLiteral("Soggetti non presenti nel ruolo: 1, con 1 unità e 50 m² di superficie catastale")));
+            // the charts: a bar per outcome, ROSSI's 11 m² in the band 11-25
+            auto valori = [](QChartView* g) {
+                QMap<QString, qreal> m;
+                for (QAbstractSeries* s : g->chart()->series())
+                    for (QBarSet* b : static_cast<QAbstractBarSeries*>(s)->barSets())
+                        m[b->label()] = b->sum();
+                return m;
+            };
+            const auto esiti = valori(v->Riepilogo->GraficoEsiti);
+            QCOMPARE(esiti.value(QStringLiteral("In regola")), 0.0);
+            QCOMPARE(esiti.value(QStringLiteral("Sotto l'80%")), 1.0);
+            QCOMPARE(esiti.value(QStringLiteral("Non trovate")), 1.0);
+            QCOMPARE(valori(v->Riepilogo->GraficoFasce).value(QStringLiteral("11-25")), 11.0);
+
+            const QString assenti = conAnteprima([&] { QTest::mouseClick(v->BitBtn5, Qt::LeftButton); });
+            QVERIFY2(assenti.contains(QStringLiteral("Soggetti non presenti nel ruolo")) &&
+                         assenti.contains(QStringLiteral("BIANCHI ANNA")) && !assenti.contains(QStringLiteral("ROSSI MARIO")),
+                     qPrintable(assenti));
+            const QString pagina = conAnteprima([&] { QTest::mouseClick(v->BitBtn6, Qt::LeftButton); });
+            QVERIFY2(pagina.contains(QStringLiteral("Riepilogo del confronto con il ruolo")) &&
+                         pagina.contains(QStringLiteral("1, con 1 unità e 50 m² di superficie catastale")),
+                     qPrintable(pagina));
+            QVERIFY(Messaggi::mostrati().isEmpty());
+        });
+
+        // a database made before the added columns: the list says what to do
+        cleanup();
+        init();
+        amb->sql(QStringLiteral("ALTER TABLE tRsuTot DROP COLUMN Soggetto"));
+        amb->sql(QStringLiteral("ALTER TABLE tRsuTot DROP COLUMN Trovato"));
+        scriviRuolo({riga(QStringLiteral("1"), QStringLiteral("ROSSI"), QStringLiteral("MARIO"), QStringLiteral("01/02/1950"))});
+        avvia();
+        conFinestra([&](TfVerifica* v) {
+            QTest::mouseClick(v->BitBtn1, Qt::LeftButton);
+            QVERIFY(Messaggi::mostrati().isEmpty());
+            const QStringList cifre = v->Riepilogo->cifre();
+            QVERIFY2(cifre.last().startsWith(QStringLiteral("Soggetti non presenti nel ruolo: non disponibile.")),
+                     qPrintable(cifre.join(QLatin1Char('|'))));
+            QCOMPARE(conAnteprima([&] { QTest::mouseClick(v->BitBtn5, Qt::LeftButton); }),
+                     QStringLiteral("<nessuna anteprima>"));
+            QCOMPARE(Messaggi::mostrati().size(), 1);
+            QVERIFY2(Messaggi::mostrati()[0].testo.contains(QStringLiteral("copiare il database in uno nuovo")),
+                     qPrintable(Messaggi::mostrati()[0].testo));
+        });
     }
 
     void stampaDopoUnNuovoCaricamento()

@@ -13,11 +13,17 @@
 #include "PulsanteFigura.h"
 #include "RegistroEsportatori.h"
 #include "LettereDivise.h"
+#include "PannelloRiepilogo.h"
+#include "ReportAssenti.h"
+#include "ReportRiepilogo.h"
+#include "RiepilogoRuolo.h"
 #include "ReportLettere.h"
 #include "ReportTabulato.h"
 
 #include <QAction>
 #include <QFileDialog>
+#include <QGroupBox>
+#include <QVBoxLayout>
 #include <QProgressBar>
 #include <QToolBar>
 #include <QShowEvent>
@@ -26,8 +32,10 @@
 static void caricaFigure() { Q_INIT_RESOURCE(immagini_verifica); }
 
 namespace {
+// The first strip as it always was (514 x 109: four buttons and, at the
+// bottom, the bar); below it a second row of buttons and the summary.
 constexpr int larghezza = 514;
-constexpr int altezza = 109;
+constexpr int altezza = 660;
 constexpr int altezzaBarra = 16;
 }  // namespace
 
@@ -36,7 +44,8 @@ TfVerifica::TfVerifica(TdTabelle& dati, Query& elenco, QWidget* parent)
       dati_(dati),
       elenco_(elenco),
       frxReport1_(std::make_unique<ReportTabulato>(dati)),
-      frxReport2_(std::make_unique<ReportLettere>(dati, ReportLettere::Uso::Tutte))
+      frxReport2_(std::make_unique<ReportLettere>(dati, ReportLettere::Uso::Tutte)),
+      assenti_(std::make_unique<ReportAssenti>(dati))
 {
     // the only export of the program, offered by every preview from now on
     RegistroEsportatori::registra(std::make_shared<EsportatoreXlsx>());
@@ -78,16 +87,36 @@ void TfVerifica::disponi()
     BitBtn3 = pulsante("BitBtn3", QStringLiteral("Chiudi"), QString(), 400);
     BitBtn3->impostaFigura(style()->standardIcon(QStyle::SP_DialogCancelButton));
     BitBtn3->setIconSize(QSize(16, 16));
+    // the second row: beneath "Stampa" the other listing, beneath "Lettere" the summary's page
+    BitBtn5 = pulsante("BitBtn5", QStringLiteral("Non a ruolo"),
+                       QStringLiteral("Stampa i soggetti non presenti nel ruolo: posizioni da verificare"), 120);
+    BitBtn5->move(120, 80);
+    figure(BitBtn5, "assenti");
+    BitBtn6 = pulsante("BitBtn6", QStringLiteral("Riepilogo"), QStringLiteral("Stampa il riepilogo del confronto"), 224);
+    BitBtn6->move(224, 80);
+    figure(BitBtn6, "stampa");
+
+    auto* gruppo = new QGroupBox(QStringLiteral("Riepilogo del confronto"), this);
+    gruppo->setObjectName(QStringLiteral("GroupRiepilogo"));
+    gruppo->setGeometry(8, 136, larghezza - 16, altezza - altezzaBarra - 136 - 6);
+    auto* dentro = new QVBoxLayout(gruppo);
+    dentro->setContentsMargins(6, 4, 6, 6);
+    Riepilogo = new PannelloRiepilogo(gruppo);
+    dentro->addWidget(Riepilogo);
 
     connect(BitBtn1, &QPushButton::clicked, this, &TfVerifica::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &TfVerifica::BitBtn2Click);
     connect(BitBtn4, &QPushButton::clicked, this, &TfVerifica::BitBtn4Click);
+    connect(BitBtn5, &QPushButton::clicked, this, &TfVerifica::BitBtn5Click);
+    connect(BitBtn6, &QPushButton::clicked, this, &TfVerifica::BitBtn6Click);
     // the cancel button: Escape closes the window too (QDialog::reject), which only hides it
     connect(BitBtn3, &QPushButton::clicked, this, &QDialog::reject);
 
     setTabOrder(BitBtn1, BitBtn2);
     setTabOrder(BitBtn2, BitBtn3);
     setTabOrder(BitBtn3, BitBtn4);
+    setTabOrder(BitBtn4, BitBtn5);
+    setTabOrder(BitBtn5, BitBtn6);
     // no default button: Enter presses the focused button; Escape is "Chiudi"
     Finestre::tastiDeiPulsanti(this);
 
@@ -104,8 +133,20 @@ TfVerifica::~TfVerifica() = default;
 void TfVerifica::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
-    if (!e->spontaneous())
+    if (!e->spontaneous()) {
         Finestre::centraSulloSchermo(this);
+        aggiornaRiepilogo();
+    }
+}
+
+void TfVerifica::aggiornaRiepilogo()
+{
+    CursoreAttesa attesa;
+    try {
+        Riepilogo->mostra(RiepilogoRuolo::calcola(dati_));
+    } catch (...) {
+        Riepilogo->mostraErrore(FraseConPunto(TestoEccezioneCorrente()));
+    }
 }
 
 void TfVerifica::BitBtn1Click()
@@ -122,6 +163,7 @@ void TfVerifica::BitBtn1Click()
         }
         ProgressBar1->hide();
     }
+    aggiornaRiepilogo();  // what is stored now: the new load, or the previous one
     if (!errore.isEmpty())
         Messaggi::erroreStandard(this, errore);
     // committed, but a copy of sorvel.mdb alone would not hold all of it yet
@@ -188,4 +230,33 @@ void TfVerifica::BitBtn4Click()
         }
     });
     a.exec();
+}
+
+void TfVerifica::BitBtn5Click()
+{
+    try {
+        std::shared_ptr<const PagineReport> pagine;
+        {
+            CursoreAttesa attesa;
+            pagine = PreparaPagine([this](const ConsegnaPagina& c) { assenti_->prepara(c); });
+        }
+        AnteprimaReport::mostra(this, pagine, dati_.fileProtetti());
+    } catch (const Errore& err) {
+        Messaggi::erroreStandard(this, err.testo());
+    }
+}
+
+void TfVerifica::BitBtn6Click()
+{
+    try {
+        std::shared_ptr<const PagineReport> pagine;
+        {
+            CursoreAttesa attesa;
+            pagine = std::make_shared<PagineInMemoria>(
+                std::make_shared<const ReportPreparato>(ReportRiepilogo::prepara(dati_)));
+        }
+        AnteprimaReport::mostra(this, pagine, dati_.fileProtetti());
+    } catch (const Errore& err) {
+        Messaggi::erroreStandard(this, err.testo());
+    }
 }

@@ -2,12 +2,16 @@
 // The roll verification window: loads the waste-tax roll and compares every
 // taxpayer with the cadastral data ("Importa"); the control listing
 // ("Stampa") and the letters ("Lettere") are printed from what it stored.
+// Below them, the owners not in the roll ("Non a ruolo"), the summary of the
+// load as figures and charts, and its one page ("Riepilogo").
 
 #include <QDialog>
 #include <functional>
 #include <memory>
 
+class PannelloRiepilogo;
 class PulsanteFigura;
+class ReportAssenti;
 class ReportLettere;
 class ReportTabulato;
 class QProgressBar;
@@ -26,6 +30,9 @@ public:
     PulsanteFigura* BitBtn2 = nullptr;  // "Stampa"
     PulsanteFigura* BitBtn4 = nullptr;  // "Lettere"
     PulsanteFigura* BitBtn3 = nullptr;  // "Chiudi"
+    PulsanteFigura* BitBtn5 = nullptr;  // "Non a ruolo"
+    PulsanteFigura* BitBtn6 = nullptr;  // "Riepilogo"
+    PannelloRiepilogo* Riepilogo = nullptr;
     QProgressBar* ProgressBar1 = nullptr;
 
     // "Importa": the roll file of the exchange directory into tRsuTot.
@@ -35,6 +42,12 @@ public:
     // "Lettere": the letters to the taxpayers in the preview, which can also
     // save one PDF file per letter into a folder.
     void BitBtn4Click();
+    // "Non a ruolo": the owners not in the roll in the preview.
+    void BitBtn5Click();
+    // "Riepilogo": the summary's page in the preview.
+    void BitBtn6Click();
+    // Reads the summary of the roll stored and shows it.
+    void aggiornaRiepilogo();
 
     // The control listing (ADOQuery1, frxReport1) and the batch letters (AQSoggetto, frxReport2).
     ReportTabulato& frxReport1() { return *frxReport1_; }
@@ -52,4 +65,5 @@ private:
     Query& elenco_;
     std::unique_ptr<ReportTabulato> frxReport1_;
     std::unique_ptr<ReportLettere> frxReport2_;
+    std::unique_ptr<ReportAssenti> assenti_;
 };
