@@ -87,6 +87,37 @@ void ColonnaValori::riordina(size_t da, const std::vector<size_t>& ordine)
         sposta(numeri_);
 }
 
+void ColonnaValori::tieni(const std::vector<size_t>& righe)
+{
+    std::vector<bool> nulli;
+    nulli.reserve(righe.size());
+    size_t nNulli = 0;
+    for (size_t r : righe) {
+        nulli.push_back(nulli_[r]);
+        nNulli += nulli_[r];
+    }
+    if (testuale()) {
+        std::vector<std::pair<uint32_t, uint32_t>> pos;
+        pos.reserve(righe.size());
+        std::string testi;
+        for (size_t r : righe) {
+            const auto u = utf8(r);
+            pos.emplace_back(uint32_t(testi.size()), uint32_t(u.size()));
+            testi.append(u);
+        }
+        pos_ = std::move(pos);
+        testi_ = std::move(testi);
+    } else {
+        std::vector<qint64> numeri;
+        numeri.reserve(righe.size());
+        for (size_t r : righe)
+            numeri.push_back(numeri_[r]);
+        numeri_ = std::move(numeri);
+    }
+    nulli_ = std::move(nulli);
+    nNulli_ = nNulli;
+}
+
 void ColonnaValori::aggiungi(const ValoreCampo& v)
 {
     if (v.nullo) {

@@ -35,6 +35,9 @@ public:
     int confronta(size_t a, size_t b) const;
     // The rows from `da` on in the order given (ordine[k]: the row that goes to da + k).
     void riordina(size_t da, const std::vector<size_t>& ordine);
+    // Only the rows given (ascending) remain, in that order; their texts are
+    // packed again, so the memory of the others goes too.
+    void tieni(const std::vector<size_t>& righe);
     void aggiungi(const ValoreCampo& v);
     void aggiungiDaSql(const Comando& c, int colonna);
     void imposta(size_t r, const ValoreCampo& v);
@@ -55,4 +58,9 @@ private:
 struct Archivio {
     std::vector<ColonnaValori> colonne;
     size_t righe() const { return colonne.empty() ? 0 : colonne.front().size(); }
+    void tieni(const std::vector<size_t>& righe)
+    {
+        for (ColonnaValori& c : colonne)
+            c.tieni(righe);
+    }
 };

@@ -154,6 +154,7 @@ void Comando::azzera()
         annota_->fine();
     d_->azzera();
 }
+void Comando::leggiABlocchi(bool attivo) { d_->leggiABlocchi(attivo); }
 int Comando::colonne() const { return d_->colonne(); }
 QString Comando::nomeColonna(int i) const { return d_->nomeColonna(i); }
 QString Comando::tabellaOrigine(int i) const { return d_->tabellaOrigine(i); }

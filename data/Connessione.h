@@ -141,6 +141,9 @@ public:
     // runs completely on the first call.
     bool passo();
     void azzera();  // ready to run again, bindings kept
+    // From the next run: rows fetched a block at a time (a server would
+    // otherwise send them all at once), for a reading of many rows.
+    void leggiABlocchi(bool attivo);
     void esegui() { passo(); azzera(); }
 
     int colonne() const;

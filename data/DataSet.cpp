@@ -76,6 +76,79 @@ void DataSet::aggiungiCampoLookup(const DefCampo& c, const QString& chiave, Data
     });
 }
 
+// --- reading forward ---------------------------------------------------------------
+
+namespace {
+// The rows of a block read at once, and the rows kept behind the current one at most.
+constexpr size_t righeBlocco = 512;
+}  // namespace
+
+size_t DataSet::caricaAltre(Archivio&, bool&)
+{
+    throw Errore(QStringLiteral("%1: lettura in avanti non possibile").arg(nome_));
+}
+
+void DataSet::impostaInAvanti(bool attivo)
+{
+    if (aperto())
+        throw Errore(QStringLiteral("%1: la lettura in avanti si sceglie prima di aprire").arg(nome_));
+    if (attivo && !leggeInAvanti())
+        throw Errore(QStringLiteral("%1: lettura in avanti non possibile").arg(nome_));
+    inAvanti_ = attivo;
+}
+
+// One more block: the rows behind the current one go (the one before it stays,
+// for a look back at a group's end), the new ready rows outside the filter too.
+void DataSet::leggiAltre() const
+{
+    auto* self = const_cast<DataSet*>(this);
+    const size_t n = archivio_.righe();
+    if (n >= righeBlocco && corrente_ >= 0) {
+        const size_t tieni = size_t(corrente_) > base_ ? size_t(corrente_) - base_ - 1 : 0;
+        if (tieni > 0) {
+            std::vector<size_t> resto(n - tieni);
+            for (size_t i = 0; i < resto.size(); ++i)
+                resto[i] = tieni + i;
+            archivio_.tieni(resto);
+            base_ += tieni;
+            pronte_ -= tieni;
+            self->righeScartate(tieni);
+        }
+    }
+    const size_t prima = pronte_;
+    bool fine = false;
+    size_t pronte = self->caricaAltre(archivio_, fine);
+    if (filtrato_ && filtroAn_.campo >= 0 && pronte > prima) {
+        std::vector<size_t> restano;
+        restano.reserve(archivio_.righe());
+        for (size_t r = 0; r < archivio_.righe(); ++r)
+            if (r < prima || r >= pronte || visibile(r))
+                restano.push_back(r);
+        const size_t via = archivio_.righe() - restano.size();
+        if (via > 0) {
+            archivio_.tieni(restano);
+            pronte -= via;
+            self->righeScartate(via);
+        }
+    }
+    pronte_ = pronte;
+    finite_ = fine;
+}
+
+bool DataSet::rigaPresente(int riga) const
+{
+    if (riga < 0)
+        return false;
+    if (!inAvanti_)
+        return riga < righe();
+    assicuraCaricato();
+    if (size_t(riga) < base_)
+        throw Errore(QStringLiteral("%1: la riga %2 è già stata letta e lasciata (lettura in avanti)").arg(nome_).arg(riga + 1));
+    while (size_t(riga) >= base_ + pronte_ && !finite_)
+        leggiAltre();
+    return size_t(riga) < base_ + pronte_;
+}
+
 void DataSet::invalida()
 {
     caricato_ = false;
@@ -99,6 +172,9 @@ void DataSet::assicuraCaricato() const
         col = ColonnaValori(col.tipo());
     caricato_ = true;
     guasto_ = nullptr;
+    base_ = 0;
+    pronte_ = 0;
+    finite_ = false;
     auto risolviFiltro = [&] {
         if (!filtroAn_.nomeCampo.isEmpty())
             self->filtroAn_.campo = indiceCampo(filtroAn_.nomeCampo);
@@ -109,6 +185,11 @@ void DataSet::assicuraCaricato() const
         risolviFiltro();
         if (filtrato_ && !filtroAn_.nomeCampo.isEmpty() && filtroAn_.campo < 0)
             throw Errore(QStringLiteral("%1: campo '%2' del filtro non trovato").arg(nome_, filtroAn_.nomeCampo));
+        if (inAvanti_) {
+            leggiAltre();  // the first block: the cursor stands on the first row
+            corrente_ = pronte_ > 0 ? 0 : -1;
+            return;
+        }
     } catch (...) {
         for (auto& col : archivio_.colonne)
             col = ColonnaValori(col.tipo());
@@ -156,6 +237,10 @@ void DataSet::chiudi()
     corrente_ = -1;
     buffer_.clear();
     azzeraIndici();
+    rilascia();
+    inAvanti_ = false;
+    base_ = pronte_ = 0;
+    finite_ = false;
     Q_EMIT datiCambiati();
     Q_EMIT rigaCambiata();
 }
@@ -243,11 +328,18 @@ void DataSet::ricalcolaVisibili() const
 int DataSet::righe() const
 {
     assicuraCaricato();
+    if (inAvanti_)
+        return int(base_ + pronte_);  // read so far
     return visibili_ ? int(visibili_->size()) : int(archivio_.righe());
 }
 
 void DataSet::cambiaCorrente(int riga)
 {
+    if (inAvanti_ && riga >= 0) {
+        if (riga < corrente_)
+            throw Errore(QStringLiteral("%1: la lettura in avanti non torna indietro (riga %2)").arg(nome_).arg(riga + 1));
+        rigaPresente(riga);  // reads on as far as it
+    }
     const int n = righe();
     if (n == 0)
         riga = -1;
@@ -297,6 +389,8 @@ QVariant DataSet::valore(int campo) const
 QVariant DataSet::valoreRiga(int riga, int campo) const
 {
     assicuraCaricato();
+    if (inAvanti_ && riga >= 0 && size_t(riga) < base_)
+        throw Errore(QStringLiteral("%1: la riga %2 è già stata letta e lasciata (lettura in avanti)").arg(nome_).arg(riga + 1));
     if (riga < 0 || riga >= righe())
         return QVariant();
     if (campo >= campiMemorizzati_)
@@ -332,6 +426,8 @@ void DataSet::richiedeModifica(const char* operazione) const
 
 void DataSet::aggiungi()
 {
+    if (inAvanti_)
+        throw Errore(QStringLiteral("%1: i dati letti in avanti non si modificano").arg(nome_));
     richiedeModifica("l'inserimento");
     if (inModifica())
         registra();
@@ -350,6 +446,8 @@ void DataSet::aggiungi()
 
 void DataSet::modifica()
 {
+    if (inAvanti_)
+        throw Errore(QStringLiteral("%1: i dati letti in avanti non si modificano").arg(nome_));
     richiedeModifica("la modifica");
     if (inModifica())
         return;

@@ -62,6 +62,19 @@ public:
     std::function<void(DataSet&)> dopoInserimento;
 
     void apri();
+    // Reading forward only, a block of rows at a time, for a walk over a
+    // large query (a report written to a file): only the rows from the
+    // current one on are kept, so the memory does not grow with the rows.
+    // Asked before apri() of a data set that can (a query), it lasts until
+    // chiudi(). Meanwhile rigaPresente() reads on, the cursor only moves
+    // forward, righe() counts the rows read so far; Locate, filters changed
+    // and edits are refused.
+    void impostaInAvanti(bool attivo);
+    bool inAvanti() const { return inAvanti_; }
+    // Whether row `riga` exists; reading forward, reads on as far as it.
+    bool rigaPresente(int riga) const;
+    // The rows held in memory now (all the rows, unless read forward).
+    size_t righeInMemoria() const { return archivio_.righe(); }
     void chiudi();
     bool aperto() const { return stato_ != Stato::Chiuso; }
     Stato stato() const { return stato_; }
@@ -126,6 +139,16 @@ Q_SIGNALS:
 protected:
     // Loads every row into `a` (fields already set by definisciCampi or by the loader).
     virtual void carica(Archivio& a) = 0;
+    // Reading forward: whether the data set can; then, after carica() has
+    // set the fields (and perhaps stored a first row), reads more rows
+    // after those `a` holds and returns how many of its rows are ready (the
+    // rows after them may still change their order); `fine` when the source
+    // has no more. And the first `k` ready rows were dropped by the data set.
+    virtual bool leggeInAvanti() const { return false; }
+    virtual size_t caricaAltre(Archivio& a, bool& fine);
+    virtual void righeScartate(size_t /*k*/) {}
+    // The data set closes: what a forward reading holds goes.
+    virtual void rilascia() {}
     // Writes the edit buffer (one value per stored field): a new row when
     // `riga` < 0, else stored row `riga`.
     virtual void scrivi(const std::vector<ValoreCampo>& buffer, qint64 riga) = 0;
@@ -155,7 +178,11 @@ private:
     void assicuraCaricato() const;
     void ricalcolaVisibili() const;
     bool visibile(size_t r) const;
-    size_t fisica(int riga) const { return visibili_ ? (*visibili_)[size_t(riga)] : size_t(riga); }
+    size_t fisica(int riga) const
+    {
+        return visibili_ ? (*visibili_)[size_t(riga)] : size_t(riga) - base_;
+    }
+    void leggiAltre() const;
     QVariant valoreFisico(size_t r, int campo) const;
     QVariant valoreDerivato(int campo, const RigaDati& riga) const;
     const Indice* indice(const QStringList& campi, bool ignoraMaiuscole) const;
@@ -180,6 +207,11 @@ private:
     mutable std::exception_ptr guasto_;  // the failure of the last load, raised again by every read
     mutable std::unique_ptr<std::vector<uint32_t>> visibili_;  // null: every row is visible
     mutable int corrente_ = -1;
+    // reading forward: the first row kept, the rows of the archive ready, the end of the source
+    bool inAvanti_ = false;
+    mutable size_t base_ = 0;
+    mutable size_t pronte_ = 0;
+    mutable bool finite_ = false;
     // the row being built or edited; its texts keep their storage from row to row
     std::vector<ValoreCampo> buffer_;
     int rigaInModifica_ = -1;

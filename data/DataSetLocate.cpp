@@ -218,6 +218,8 @@ int DataSet::trova(const QString& campiChiave, const QVariantList& valori, Opzio
     // Rows that cannot be read (a damaged table) are an error for the caller,
     // never "not found": only a field the data set lacks or a value that
     // cannot be compared with its field makes the search fail silently.
+    if (inAvanti_)
+        throw Errore(QStringLiteral("%1: nessuna ricerca nei dati letti in avanti").arg(nome_));
     if (!aperto() || righe() == 0)
         return -1;
     const QStringList nomi = campiChiave.split(QLatin1Char(';'), Qt::SkipEmptyParts);

@@ -32,6 +32,9 @@ public:
 
     virtual bool passo() = 0;
     virtual void azzera() = 0;
+    // The rows fetched a block at a time as they are stepped through, not
+    // all at the first step (where the engine would otherwise hold them all).
+    virtual void leggiABlocchi(bool /*attivo*/) {}
 
     virtual int colonne() const = 0;
     virtual QString nomeColonna(int i) const = 0;

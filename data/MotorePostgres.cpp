@@ -309,6 +309,12 @@ public:
             std::vector<const char*> p(valori_.size());
             for (size_t i = 0; i < p.size(); ++i)
                 p[i] = nulli_[i] ? nullptr : valori_[i].c_str();
+            // A cursor lives only inside a transaction (the report's snapshot);
+            // without one the rows come all at once, as they always did.
+            if (blocchi_ && pg_->transazione && PQtransactionStatus(pg_->c) == PQTRANS_INTRANS) {
+                apriCursore(p);
+                return passo();
+            }
             r_ = PQexecPrepared(pg_->c, nome_.constData(), int(p.size()), p.data(), nullptr, nullptr, 0);
             const ExecStatusType st = PQresultStatus(r_);
             if (st != PGRES_TUPLES_OK && st != PGRES_COMMAND_OK) {
@@ -325,6 +331,12 @@ public:
             riga_ = -1;
         }
         ++riga_;
+        if (riga_ < PQntuples(r_))
+            return true;
+        if (cursore_.isEmpty() || PQntuples(r_) < righeCursore)
+            return false;
+        prendiBlocco();
+        ++riga_;
         return riga_ < PQntuples(r_);
     }
     void azzera() override
@@ -332,7 +344,14 @@ public:
         PQclear(r_);
         r_ = nullptr;
         riga_ = -1;
+        if (!cursore_.isEmpty()) {
+            // closed while the snapshot lasts; a transaction already ended took it along
+            if (pg_ && !pg_->persa() && PQtransactionStatus(pg_->c) == PQTRANS_INTRANS)
+                PQclear(PQexec(pg_->c, QByteArray("CLOSE " + cursore_).constData()));
+            cursore_.clear();
+        }
     }
+    void leggiABlocchi(bool attivo) override { blocchi_ = attivo; }
 
     int colonne() const override
     {
@@ -444,6 +463,38 @@ private:
         descrizione_ = nullptr;
     }
 
+    static constexpr int righeCursore = 2000;
+
+    // The rows of the statement through a cursor, a block at a time, so that
+    // neither the program nor libpq holds a large result whole; other
+    // statements may run on the connection between the blocks.
+    void apriCursore(const std::vector<const char*>& p)
+    {
+        const QByteArray nome = QByteArray("sorvel_cursore_") + QByteArray::number(++pg_->prossimoNome);
+        const QByteArray testo = "DECLARE " + nome + " NO SCROLL CURSOR FOR " + tr_.testo.toUtf8();
+        PGresult* r = PQexecParams(pg_->c, testo.constData(), int(p.size()), nullptr, p.data(), nullptr, nullptr, 0);
+        if (PQresultStatus(r) != PGRES_COMMAND_OK) {
+            const ErroreDatabase e = pg_->errore(r);
+            PQclear(r);
+            throw e;
+        }
+        PQclear(r);
+        cursore_ = nome;
+        prendiBlocco();
+    }
+    void prendiBlocco()
+    {
+        PQclear(r_);
+        r_ = PQexec(pg_->c, QByteArray("FETCH FORWARD " + QByteArray::number(righeCursore) + " FROM " + cursore_).constData());
+        if (PQresultStatus(r_) != PGRES_TUPLES_OK) {
+            const ErroreDatabase e = pg_->errore(r_);
+            azzera();
+            throw e;
+        }
+        visibili(r_);
+        riga_ = -1;
+    }
+
     // The result whose columns are asked: the last run, or else the
     // description of the prepared statement.
     const PGresult* risultato() const
@@ -484,6 +535,8 @@ private:
     std::vector<bool> nulli_;
     PGresult* r_ = nullptr;
     int riga_ = -1;
+    bool blocchi_ = false;
+    QByteArray cursore_;  // the open cursor's name, while the rows come through one
     mutable PGresult* descrizione_ = nullptr;
     mutable std::vector<int> visibili_;
 };

@@ -78,19 +78,35 @@ int Query::eseguiSql()
     return db_.connessione().righeModificate();
 }
 
+void Query::aggiungiRiga(const Comando& c, Archivio& a)
+{
+    for (size_t i = 0; i < a.colonne.size(); ++i) {
+        ColonnaValori& col = a.colonne[i];
+        // a computed column whose values were all null so far takes the type of its first value
+        if (daDedurre_[i] && col.tuttiNulli() && c.tipo(int(i)) == Comando::Tipo::Testo && col.tipo() != TipoCampo::Testo)
+            cambiaTipoCampo(int(i), TipoCampo::Testo, 255);
+        col.aggiungiDaSql(c, int(i));
+    }
+}
+
 void Query::carica(Archivio& a)
 {
     Comando& c = prepara();
+    c.leggiABlocchi(inAvanti());
     // reset however the load ends: a statement left mid-way would hold its read lock
     struct Azzera {
-        Comando& c;
-        ~Azzera() { c.azzera(); }
-    } azzera{c};
+        Comando* c;
+        ~Azzera()
+        {
+            if (c)
+                c->azzera();
+        }
+    } azzera{&c};
     bool riga = c.passo();
 
     // Field types: the origin column's definition, else what the first value is.
     QList<DefCampo> campi;
-    std::vector<bool> daDedurre;
+    daDedurre_.clear();
     for (int i = 0; i < c.colonne(); ++i) {
         DefCampo d{c.nomeColonna(i), TipoCampo::Intero32, 0};
         bool dedurre = true;
@@ -107,20 +123,21 @@ void Query::carica(Archivio& a)
             d.larghezza = 255;
         }
         campi.append(d);
-        daDedurre.push_back(dedurre);
+        daDedurre_.push_back(dedurre);
     }
     definisciCampi(campi);
-    for (; riga; riga = c.passo()) {
-        for (size_t i = 0; i < a.colonne.size(); ++i) {
-            ColonnaValori& col = a.colonne[i];
-            // a computed column whose values were all null so far takes the type of its first value
-            if (daDedurre[i] && col.tuttiNulli() && c.tipo(int(i)) == Comando::Tipo::Testo &&
-                col.tipo() != TipoCampo::Testo) {
-                cambiaTipoCampo(int(i), TipoCampo::Testo, 255);
-            }
-            col.aggiungiDaSql(c, int(i));
+    if (inAvanti()) {
+        // the first row now; the others as the reader asks for them (caricaAltre)
+        if (riga) {
+            aggiungiRiga(c, a);
+            inLettura_ = true;
+            pendenti_ = 0;
+            azzera.c = nullptr;  // stepped on later
         }
+        return;
     }
+    for (; riga; riga = c.passo())
+        aggiungiRiga(c, a);
     // the ties the engine leaves in the order the data layer promises
     TraduzioneSql::completa(
         c.completamento(), a.righe(), [&](size_t x, size_t y, int k) { return a.colonne[size_t(k)].confronta(x, y); },
@@ -128,6 +145,81 @@ void Query::carica(Archivio& a)
             for (ColonnaValori& col : a.colonne)
                 col.riordina(da, ordine);
         });
+}
+
+size_t Query::caricaAltre(Archivio& a, bool& fine)
+{
+    if (!inLettura_) {
+        fine = true;
+        return a.righe();
+    }
+    Comando& c = *comando_;
+    const TraduzioneSql::Completamento& completamento = c.completamento();
+    auto pari = [&](size_t x, size_t y) {
+        return std::all_of(completamento.uguali.begin(), completamento.uguali.end(),
+                           [&](int k) { return a.colonne[size_t(k)].confronta(x, y) == 0; });
+    };
+    bool finito = false;
+    auto leggi = [&] {
+        try {
+            if (c.passo()) {
+                aggiungiRiga(c, a);
+                return true;
+            }
+        } catch (...) {
+            c.azzera();
+            inLettura_ = false;
+            throw;
+        }
+        finito = true;
+        return false;
+    };
+    const size_t obiettivo = a.righe() + 512;
+    while (a.righe() < obiettivo && leggi()) {
+    }
+    size_t pronte = a.righe();
+    if (!finito && !completamento.vuoto()) {
+        // the last run of ties may go on in the rows not yet read: it waits
+        // (and reading goes on while all that waits is one run)
+        auto inizioUltima = [&] {
+            size_t k = a.righe() - 1;
+            while (k > pendenti_ && pari(k - 1, k))
+                --k;
+            return k;
+        };
+        pronte = inizioUltima();
+        while (pronte == pendenti_ && leggi())
+            pronte = inizioUltima();
+        if (finito)
+            pronte = a.righe();
+    }
+    // the ties of the rows now ready, in the order the data layer promises
+    const size_t da = pendenti_;
+    TraduzioneSql::completa(
+        completamento, pronte - da,
+        [&](size_t x, size_t y, int k) { return a.colonne[size_t(k)].confronta(da + x, da + y); },
+        [&](size_t inizio, const std::vector<size_t>& ordine) {
+            std::vector<size_t> assolute(ordine.size());
+            for (size_t i = 0; i < ordine.size(); ++i)
+                assolute[i] = da + ordine[i];
+            for (ColonnaValori& col : a.colonne)
+                col.riordina(da + inizio, assolute);
+        });
+    pendenti_ = pronte;
+    if (finito) {
+        c.azzera();
+        inLettura_ = false;
+    }
+    fine = finito && pronte == a.righe();
+    return pronte;
+}
+
+void Query::rilascia()
+{
+    if (inLettura_ && comando_)
+        comando_->azzera();
+    inLettura_ = false;
+    pendenti_ = 0;
 }
 
 void Query::scrivi(const std::vector<ValoreCampo>&, qint64)

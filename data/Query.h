@@ -6,6 +6,7 @@
 #include "DataSet.h"
 
 #include <QMap>
+#include <algorithm>
 #include <memory>
 
 class Collegamento;
@@ -39,6 +40,10 @@ public:
 protected:
     void carica(Archivio& a) override;
     void scrivi(const std::vector<ValoreCampo>& buffer, qint64 riga) override;
+    bool leggeInAvanti() const override { return true; }
+    size_t caricaAltre(Archivio& a, bool& fine) override;
+    void righeScartate(size_t k) override { pendenti_ -= std::min(k, pendenti_); }
+    void rilascia() override;
 
 private:
     // The statement for the current text with the parameters bound: prepared
@@ -46,6 +51,8 @@ private:
     // parameter values, as a roll load does once per taxpayer, costs no parsing).
     Comando& prepara();
     void seguiRigaMaster();
+    // The current row of `c` after the rows of `a`.
+    void aggiungiRiga(const Comando& c, Archivio& a);
 
     Collegamento& db_;
     std::unique_ptr<Comando> comando_;
@@ -54,4 +61,9 @@ private:
     QPointer<DataSet> master_;
     QStringList campiMaster_, parametriMaster_;
     QMetaObject::Connection legame_;
+    std::vector<bool> daDedurre_;  // computed columns, typed by their first value
+    // reading forward: the statement is stepped on; its rows from pendenti_ on
+    // may still be reordered (their ties are not yet all read)
+    bool inLettura_ = false;
+    size_t pendenti_ = 0;
 };

@@ -16,9 +16,10 @@ const QStringList& sql()
     return s;
 }
 
-void apri(Query& elenco, const TdTabelle& dati)
+void apri(Query& elenco, const TdTabelle& dati, bool inAvanti)
 {
     elenco.chiudi();
+    elenco.impostaInAvanti(inAvanti);
     elenco.sql = sql();
     elenco.impostaFiltro(dati.filtroGestione());
     elenco.impostaFiltrato(true);

@@ -10,6 +10,7 @@ class TdTabelle;
 
 namespace ElencoSoggetti {
 const QStringList& sql();
-// Sets the filter "Codice = '<managing municipality>'" and opens `elenco`.
-void apri(Query& elenco, const TdTabelle& dati);
+// Sets the filter "Codice = '<managing municipality>'" and opens `elenco`;
+// `inAvanti` for one walk over it into a file (DataSet::impostaInAvanti).
+void apri(Query& elenco, const TdTabelle& dati, bool inAvanti = false);
 }

@@ -115,9 +115,10 @@ ModelloReport ReportAssenti::modello()
     return m;
 }
 
-DatiReport ReportAssenti::dati(const QDateTime& adesso)
+DatiReport ReportAssenti::dati(const QDateTime& adesso, bool inAvanti)
 {
     qAssenti.chiudi();
+    qAssenti.impostaInAvanti(inAvanti);
     qAssenti.parametri[QStringLiteral("Codice")] = dati_.codiceGestione();
     qAssenti.apri();
     DatiReport d;
@@ -140,7 +141,7 @@ int ReportAssenti::prepara(const ConsegnaPagina& consegna, const QDateTime& ades
     controlla();
     ChiudiDopo chiudi{qAssenti};
     int pagine = 0;
-    PreparaReport(modello(), dati(adesso), [&](const ReportPreparato& r, const PaginaPreparata& p, int numero) {
+    PreparaReport(modello(), dati(adesso, true), [&](const ReportPreparato& r, const PaginaPreparata& p, int numero) {
         consegna(r, p, numero);
         pagine = numero;
     });

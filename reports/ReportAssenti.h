@@ -37,6 +37,7 @@ public:
     int prepara(const ConsegnaPagina& consegna, const QDateTime& adesso = QDateTime::currentDateTime());
 
 private:
-    DatiReport dati(const QDateTime& adesso);
+    // Page by page, the rows are read forward: neither they nor the pages are kept.
+    DatiReport dati(const QDateTime& adesso, bool inAvanti = false);
     TdTabelle& dati_;
 };

@@ -373,6 +373,7 @@ int ReportLettere::prepara(const ConsegnaPagina& consegna, const QDateTime& ades
     ChiudiDopo chiudi{AQSoggetto};
     AQSoggetto.chiudi();
     AQSoggetto.parametri[QStringLiteral("Codice")] = dati_.codiceGestione();
+    AQSoggetto.impostaInAvanti(true);  // page by page: the rows are not kept either
     AQSoggetto.apri();
     int pagine = 0;
     PreparaReport(modello(), dati(adesso), [&](const ReportPreparato& r, const PaginaPreparata& p, int numero) {

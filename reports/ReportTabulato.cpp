@@ -117,9 +117,10 @@ ModelloReport ReportTabulato::frxReport1()
     return m;
 }
 
-DatiReport ReportTabulato::dati(const QDateTime& adesso)
+DatiReport ReportTabulato::dati(const QDateTime& adesso, bool inAvanti)
 {
     ADOQuery1.chiudi();
+    ADOQuery1.impostaInAvanti(inAvanti);
     ADOQuery1.apri();
     DatiReport d;
     d.aggiungi(QStringLiteral("frxDBDataset1"), ADOQuery1,
@@ -151,7 +152,7 @@ int ReportTabulato::prepara(const ConsegnaPagina& consegna, const QDateTime& ade
     Istantanea vista(dati_.connessione());
     ChiudiDopo chiudi{ADOQuery1};
     int pagine = 0;
-    PreparaReport(frxReport1(), dati(adesso), [&](const ReportPreparato& r, const PaginaPreparata& p, int numero) {
+    PreparaReport(frxReport1(), dati(adesso, true), [&](const ReportPreparato& r, const PaginaPreparata& p, int numero) {
         consegna(r, p, numero);
         pagine = numero;
     });

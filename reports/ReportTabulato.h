@@ -33,7 +33,8 @@ public:
     static qint64 accertabileStampato(const QVariant& accertabile);
 
 private:
-    DatiReport dati(const QDateTime& adesso);
+    // Page by page, the rows are read forward: neither they nor the pages are kept.
+    DatiReport dati(const QDateTime& adesso, bool inAvanti = false);
 
     TdTabelle& dati_;
 };

@@ -221,7 +221,7 @@ TEST(Guasti, SolaLetturaNominaIlFileDaSistemare)
     };
     const QStringList params{QStringLiteral("params"), QStringLiteral("--nome"), QStringLiteral("ROMA")};
     auto errore = [&] {
-        const Uscita u = cli(dir, params, {prefisso});
+        const Uscita u = cli(dir, params, {prefisso, {}});
         EXPECT_EQ(u.codice, 1) << u.out.toStdString();
         return u.err;
     };
@@ -238,7 +238,7 @@ TEST(Guasti, SolaLetturaNominaIlFileDaSistemare)
     EXPECT_TRUE(e.startsWith(QStringLiteral("Il file \"sorvel.mdb-shm\" è rimasto di sola lettura"))) << e.toStdString();
     permessi("sorvel.mdb-shm", 0644);
     permessi("sorvel.mdb-wal", 0644);
-    EXPECT_EQ(cli(dir, params, {prefisso}).codice, 0);
+    EXPECT_EQ(cli(dir, params, {prefisso, {}}).codice, 0);
 
     // a read-only folder: no log can be made beside the database
     QFile::remove(dir + QStringLiteral("/sorvel.mdb-shm"));

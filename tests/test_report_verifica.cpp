@@ -6,6 +6,7 @@
 #include "Ambiente.h"
 #include "CaricaRuolo.h"
 #include "ElencoSoggetti.h"
+#include "Dump.h"
 #include "Errore.h"
 #include "Esportatore.h"
 #include "EsportatoreXlsx.h"
@@ -245,6 +246,44 @@ TEST_F(ReportRuolo, TabulatoRigheOrdineEtotali)
     ASSERT_GE(tot, 2);
     EXPECT_EQ(p.mid(tot - 2, 5), (QStringList{QStringLiteral("*"), QStringLiteral("Soggetto non trovato nei dati catastali"),
                                           QStringLiteral("TOTALI:"), QStringLiteral("351"), QStringLiteral("235")}));
+    EXPECT_FALSE(t.ADOQuery1.aperto());
+}
+
+// Page by page into a file, the listing reads its rows forward: the same
+// pages as a preparation kept whole, while neither its rows nor its pages
+// pile up in memory (one page alive at a time, a few blocks of rows).
+TEST_F(ReportRuolo, TabulatoPaginaPerPaginaInMemoriaLimitata)
+{
+    amb->sql(QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 4000) "
+        "INSERT INTO tRsuTot (Codice, Cognome, Nome, NData, CodFisc, Superficie, Ruolo, Differenza, Dichiarabile, "
+        "Accertabile, Presente) SELECT i, 'COGNOME' || (i % 9), 'NOME' || (i % 2), NULL, 'CF' || i, 100, 70 + i % 40, "
+        "30 - i % 40, 80, 10 - i % 40, 'S' FROM n"));
+    ReportTabulato t(*dati);
+    const ReportPreparato intero = t.prepara(adesso);
+    ASSERT_GT(intero.numeroPagine(), 80);
+    int consegnate = 0;
+    size_t righeMassime = 0, pagineVive = 0;
+    const int n = t.prepara(
+        [&](const ReportPreparato& r, const PaginaPreparata& p, int numero) {
+            ASSERT_EQ(numero, consegnate + 1);
+            ASSERT_LT(consegnate, intero.numeroPagine());
+            ReportPreparato una, attesa;
+            una.caratteri = r.caratteri;
+            una.pagine.push_back(p);
+            attesa.caratteri = intero.caratteri;
+            attesa.pagine.push_back(intero.pagine[size_t(consegnate)]);
+            EXPECT_EQ(DumpReport(una), DumpReport(attesa)) << numero;
+            ++consegnate;
+            righeMassime = std::max(righeMassime, t.ADOQuery1.righeInMemoria());
+            pagineVive = std::max(pagineVive, r.pagine.size());  // the page handed over at most
+        },
+        adesso);
+    EXPECT_EQ(n, intero.numeroPagine());
+    EXPECT_EQ(consegnate, n);
+    EXPECT_LE(pagineVive, 1u);
+    EXPECT_GT(righeMassime, 0u);
+    EXPECT_LE(righeMassime, 2000u);  // of 4000: the ties of one name (445) and two blocks at most
     EXPECT_FALSE(t.ADOQuery1.aperto());
 }
 

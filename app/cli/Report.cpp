@@ -76,8 +76,8 @@ int owners(const QStringList& arg)
     ScrittorePdf scrittore(pdf);
     Istantanea vista(d.connessione());
     Query elenco(d.ADOConnection1, QStringLiteral("ADOQuery1"));
-    ElencoSoggetti::apri(elenco, d);
-    // page by page into the file: the pages are not kept
+    // read forward and page by page into the file: neither the rows nor the pages are kept
+    ElencoSoggetti::apri(elenco, d, true);
     const int n = ReportElencoSoggetti::prepara(
         elenco, [&](const ReportPreparato& r, const PaginaPreparata& p, int) { scrittore.pagina(r, p); });
     scrittore.chiudi();

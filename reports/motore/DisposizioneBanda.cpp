@@ -211,8 +211,7 @@ double DisposizioneBanda::disponiSottoReport(const Elemento& e, BandaDisposta& o
             continue;
         DataSet& ds = *valori_.sorgente(b.dati).ds;
         RiportaCursore riporta(ds);
-        const int n = ds.aperto() ? ds.righe() : 0;
-        for (int r = 0; r < n; ++r) {
+        for (int r = 0; ds.aperto() && ds.rigaPresente(r); ++r) {
             ds.vaiA(r);
             metti(b);
         }

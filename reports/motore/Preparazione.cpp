@@ -92,12 +92,13 @@ void Preparazione::eseguiDati(const Banda& dati)
 {
     DataSet& ds = *valori_.sorgente(dati.dati).ds;
     RiportaCursore riporta(ds);
-    const int n = ds.aperto() ? ds.righe() : 0;
+    // rigaPresente, not righe(): a data set read forward knows its rows only as it goes
+    const bool vuoto = !ds.aperto() || !ds.rigaPresente(0);
     const auto intestazioni = m_.bandeDi(TipoBanda::IntestazioneColonne, dati.nome);
     const auto piedi = m_.bandeDi(TipoBanda::PiedeDati, dati.nome);
     const auto dettagli = m_.bandeDi(TipoBanda::Dettaglio, dati.nome);
     const auto gruppi = m_.bandeDi(TipoBanda::IntestazioneGruppo, dati.nome);
-    if (n == 0) {
+    if (vuoto) {
         for (const Banda* b : intestazioni)
             if (b->ancheSenzaRighe)
                 stampa(*b);
@@ -119,7 +120,7 @@ void Preparazione::eseguiDati(const Banda& dati)
     std::vector<const Banda*>& ripetute = pagine_.ripetute();
     const size_t ripetutePrima = ripetute.size();
     size_t cambiato = 0;  // the outermost group that starts on this row
-    for (int r = 0; r < n; ++r) {
+    for (int r = 0; ds.rigaPresente(r); ++r) {
         ds.vaiA(r);
         if (r == 0) {
             // the column headers go with the first row onto the page that holds it
@@ -144,7 +145,7 @@ void Preparazione::eseguiDati(const Banda& dati)
             eseguiDati(*d);
         // the groups that end here: compare with the next row, read in place
         cambiato = 0;
-        if (r + 1 < n && !gruppi.empty()) {
+        if (!gruppi.empty() && ds.rigaPresente(r + 1)) {
             const QStringList ora = valoriGruppi();
             QStringList dopo;
             {

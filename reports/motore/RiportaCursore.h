@@ -1,5 +1,6 @@
 #pragma once
-// Puts a walked data set back on the row it stood on, also when the walk fails.
+// Puts a walked data set back on the row it stood on, also when the walk fails
+// (not one read forward: its rows behind are gone, and it is closed after).
 
 #include "DataSet.h"
 
@@ -9,7 +10,7 @@ public:
     ~RiportaCursore()
     {
         try {
-            if (riga_ >= 0 && ds_.aperto() && ds_.rigaCorrente() != riga_)
+            if (riga_ >= 0 && ds_.aperto() && !ds_.inAvanti() && ds_.rigaCorrente() != riga_)
                 ds_.vaiA(riga_);
         } catch (...) {
         }
