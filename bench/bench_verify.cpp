@@ -240,23 +240,26 @@ CREATE TEMP TABLE tot AS SELECT s.Soggetto, SUM(u.Superficie) AS Totale
 CREATE INDEX temp.ixTot ON tot (Soggetto);
 BEGIN;
 DELETE FROM tRsuTot;
+-- each row's owner found once (materialized: the columns below read it
+-- several times), coded as twice its number, plus one when found by tax code
+WITH m AS MATERIALIZED (
+  SELECT r.*, COALESCE(
+      (SELECT 2 * Soggetto FROM sogg WHERE den = upper(r.NomeRicerca) AND NData IS r.Nascita ORDER BY Soggetto LIMIT 1),
+      (SELECT 2 * Soggetto + 1 FROM sogg WHERE r.CodFisc <> '' AND cf >= upper(r.CodFisc)
+         AND cf < upper(r.CodFisc) || char(1114111) ORDER BY cf, Soggetto LIMIT 1),
+      (SELECT 2 * Soggetto + 1 FROM sogg WHERE r.CodFisc = '' AND cf = '' ORDER BY Soggetto LIMIT 1)) AS Trovato
+  FROM (SELECT *, CASE WHEN Data = '' THEN Cognome || Nome ELSE trim(Cognome || ' ' || Nome) END AS NomeRicerca,
+               NULLIF(Data, '') AS Nascita, rowid AS n
+        FROM r) r)
 INSERT INTO tRsuTot (Codice, Cognome, Nome, NData, CodFisc, Superficie, Ruolo, Differenza, Dichiarabile, Accertabile,
-                     Presente, Indirizzo, Citta)
+                     Presente, Indirizzo, Citta, Soggetto, Trovato)
 SELECT Codice, Cognome, Nome, Nascita, CodFisc, Totale, NULLIF(Ruolo, ''),
   CASE WHEN Trovato IS NULL THEN NULL ELSE IFNULL(Totale, 0) - IFNULL(NULLIF(Ruolo, ''), 0) END,
   CASE WHEN Trovato IS NULL THEN NULL ELSE CAST(round(IFNULL(Totale, 0) * 0.8) AS INTEGER) END,
   CASE WHEN Trovato IS NULL THEN NULL ELSE CAST(round(IFNULL(Totale, 0) * 0.8) AS INTEGER) - IFNULL(NULLIF(Ruolo, ''), 0) END,
-  CASE WHEN Trovato IS NULL THEN '*' ELSE '' END, Indirizzo, Citta
-FROM (SELECT r.*, t.Totale FROM
-       (SELECT r.*, COALESCE(
-          (SELECT Soggetto FROM sogg WHERE den = upper(r.NomeRicerca) AND NData IS r.Nascita ORDER BY Soggetto LIMIT 1),
-          (SELECT Soggetto FROM sogg WHERE r.CodFisc <> '' AND cf >= upper(r.CodFisc) AND cf < upper(r.CodFisc) || char(1114111)
-             ORDER BY cf, Soggetto LIMIT 1),
-          (SELECT Soggetto FROM sogg WHERE r.CodFisc = '' AND cf = '' ORDER BY Soggetto LIMIT 1)) AS Trovato
-        FROM (SELECT *, CASE WHEN Data = '' THEN Cognome || Nome ELSE trim(Cognome || ' ' || Nome) END AS NomeRicerca,
-                     NULLIF(Data, '') AS Nascita, rowid AS n
-              FROM r) r) r
-      LEFT JOIN tot t ON t.Soggetto = r.Trovato)
+  CASE WHEN Trovato IS NULL THEN '*' ELSE '' END, Indirizzo, Citta, Trovato / 2,
+  CASE Trovato % 2 WHEN 0 THEN 'N' WHEN 1 THEN 'C' END
+FROM m LEFT JOIN tot t ON t.Soggetto = m.Trovato / 2
 ORDER BY n;
 COMMIT;
 )";

@@ -49,6 +49,13 @@ struct Db {
     // Statements still alive: finalized before the database closes, so that a
     // query kept by a window can outlive the connection without harm.
     std::unordered_set<ComandoSqlite*> comandi;
+    // Statements read a block at a time now: while there are any, the cache
+    // (and with it the memory an ORDER BY sorts in before it spills to a
+    // temporary file) is small, so that a walk over a large table takes the
+    // same memory as over a small one.
+    int inAvanti = 0;
+    static constexpr const char* cacheNormale = "PRAGMA cache_size=-65536";
+    static constexpr const char* cacheInAvanti = "PRAGMA cache_size=-8192";
     sqlite3* h() const { return db->getHandle(); }
 };
 
@@ -82,6 +89,8 @@ public:
     sqlite3_stmt* h = nullptr;
 
     TraduzioneSql::Completamento completa;
+    bool blocchi_ = false;   // read a block at a time (leggiABlocchi)
+    bool inAvanti_ = false;  // and being read so now
 
     ComandoSqlite(Db* c, const QString& sql, TraduzioneSql::Completamento completamento = {})
         : conn(c), db(c->h()), completa(std::move(completamento))
@@ -107,12 +116,14 @@ public:
     ~ComandoSqlite() override
     {
         if (conn) {
+            fineInAvanti();
             sqlite3_finalize(h);
             conn->comandi.erase(this);
         }
     }
     void chiusa()
     {
+        fineInAvanti();
         sqlite3_finalize(h);
         h = nullptr;
         conn = nullptr;
@@ -142,6 +153,11 @@ public:
     bool passo() override
     {
         verificaAperto();
+        if (blocchi_ && !inAvanti_) {
+            inAvanti_ = true;
+            if (conn->inAvanti++ == 0)
+                sqlite3_exec(db, Db::cacheInAvanti, nullptr, nullptr, nullptr);
+        }
         const int rc = sqlite3_step(h);
         if (rc == SQLITE_ROW)
             return true;
@@ -153,8 +169,19 @@ public:
     }
     void azzera() override
     {
-        if (conn)
+        if (conn) {
             sqlite3_reset(h);
+            fineInAvanti();
+        }
+    }
+    void leggiABlocchi(bool attivo) override { blocchi_ = attivo; }
+    void fineInAvanti()
+    {
+        if (!inAvanti_)
+            return;
+        inAvanti_ = false;
+        if (--conn->inAvanti == 0)
+            sqlite3_exec(db, Db::cacheNormale, nullptr, nullptr, nullptr);
     }
 
     int colonne() const override { return sqlite3_column_count(h); }
@@ -318,7 +345,7 @@ public:
             d_.db->exec("PRAGMA journal_mode=WAL");
             d_.db->exec("PRAGMA synchronous=NORMAL");
             // Large imports and lists walk big indexes: a cache of 64 MiB keeps them in memory.
-            d_.db->exec("PRAGMA cache_size=-65536");
+            d_.db->exec(Db::cacheNormale);
             // The order of names, for every ORDER BY on a name.
             sqlite3_create_collation_v2(d_.h(), Collazione::nome, SQLITE_UTF8, nullptr, confrontaNomi, nullptr);
         } catch (const SQLite::Exception& e) {
