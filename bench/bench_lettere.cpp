@@ -216,7 +216,8 @@ int main(int argc, char** argv)
         m.n = n;
         m.pdf = Processo::esegui({SORVEL_CLI, "report", "letters", "--pdf", "lettere.pdf"});
         m.divise = Processo::esegui({SORVEL_CLI, "report", "letters", "--pdf", "lettere2.pdf", "--split", "pec"});
-        m.file = long(QDir(cartella.filePath(QStringLiteral("pec"))).entryList(QDir::Files).size());
+        // one PDF per letter; the register (elenco.csv, elenco.xlsx) beside them
+        m.file = long(QDir(cartella.filePath(QStringLiteral("pec"))).entryList({QStringLiteral("*.pdf")}, QDir::Files).size());
         m.mbPdf = QFileInfo(cartella.filePath(QStringLiteral("lettere.pdf"))).size() / 1e6;
         ok = ok && m.pdf.codice == 0 && m.divise.codice == 0 && m.file == n;
         if (m.file != n)

@@ -217,6 +217,9 @@ int letters(const QStringList& arg)
             evita << p.file;
         divise = std::make_unique<LettereDivise>(cartella, evita);
         lettere.allaLettera = [&](const ReportLettere::Lettera& l) { divise->lettera(l); };
+    } else {
+        // counted, not kept: a batch of any size takes the memory of one letter
+        lettere.allaLettera = [](const ReportLettere::Lettera&) {};
     }
     Istantanea vista(d.connessione());
     const int n = lettere.prepara([&](const ReportPreparato& r, const PaginaPreparata& p, int numero) {
