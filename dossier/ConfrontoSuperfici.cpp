@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <unordered_map>
 
 qint32 Dichiarabile(qint32 totale)
 {
@@ -51,22 +53,125 @@ Confronto Confronta(const std::optional<qint64>& totale, qint32 ruolo)
     return c;
 }
 
+namespace {
+
+// A unit of the municipality, as the join on Sezione, Immobile and
+// Progressivo compares it (the section's text by a number of its own).
+struct ChiaveUnita {
+    uint32_t sezione;
+    qint64 immobile, progressivo;
+    auto operator<=>(const ChiaveUnita&) const = default;
+};
+
+// The surface of a unit: the sum of its rows' surfaces, as SUM adds them
+// (null when every one is null).
+struct SuperficieUnita {
+    ChiaveUnita chiave;
+    qint64 somma = 0;
+    bool valori = false;
+};
+
+class Sezioni {
+public:
+    uint32_t numero(std::string_view testo)
+    {
+        const auto [it, nuova] = numeri_.try_emplace(std::string(testo), uint32_t(numeri_.size()));
+        return it->second;
+    }
+
+private:
+    std::unordered_map<std::string, uint32_t> numeri_;
+};
+
+}  // namespace
+
 TotaliSoggetti::TotaliSoggetti(TdTabelle& d, const QString& codice)
 {
-    // ConfrontoSuperfici's sum for every owner: each unit of the
-    // municipality once for each owner listed on it
-    // read straight from the statement: a million owners in a few megabytes
-    Comando q = d.connessione().prepara(QStringLiteral(
-        "SELECT s.Soggetto, SUM(u.Superficie) FROM tUnImm1 u\n"
-        "JOIN (SELECT DISTINCT Soggetto, Codice, Sezione, Immobile, Progressivo FROM tUnImm5_6 WHERE Codice = :Codice) s\n"
-        "ON u.Codice = s.Codice AND u.Sezione = s.Sezione AND u.Immobile = s.Immobile AND u.Progressivo = s.Progressivo\n"
-        "WHERE u.Codice = :Codice\n"
-        "GROUP BY s.Soggetto"));
-    q.lega(QStringLiteral(":Codice"), codice);
-    while (q.passo())
-        totali_.push_back({q.intero(0), q.tipo(1) == Comando::Tipo::Nullo ? std::nullopt
-                                                                            : std::optional<qint64>(q.intero(1))});
-    std::sort(totali_.begin(), totali_.end(), [](const Totale& a, const Totale& b) { return a.soggetto < b.soggetto; });
+    // ConfrontoSuperfici's sum for every owner: each unit of the municipality
+    // once for each owner listed on it. Read as two ordered scans of covering
+    // indexes and joined here: the engine's own join and grouping of a
+    // million owners took a sort of every row, several times longer.
+    Connessione& db = d.connessione();
+    Sezioni sezioni;
+    std::vector<SuperficieUnita> unita;
+    {
+        Comando q = db.prepara(QStringLiteral("SELECT Sezione, Immobile, Progressivo, Superficie FROM tUnImm1 "
+                                              "WHERE Codice = :Codice"));
+        q.lega(QStringLiteral(":Codice"), codice);
+        q.leggiABlocchi(true);  // a server sends them a block at a time
+        while (q.passo()) {
+            // a null part of the key joins nothing
+            if (q.tipo(0) == Comando::Tipo::Nullo || q.tipo(1) == Comando::Tipo::Nullo || q.tipo(2) == Comando::Tipo::Nullo)
+                continue;
+            SuperficieUnita u{{sezioni.numero(q.utf8(0)), q.intero(1), q.intero(2)}};
+            if (q.tipo(3) != Comando::Tipo::Nullo) {
+                u.somma = q.intero(3);
+                u.valori = true;
+            }
+            unita.push_back(u);
+        }
+    }
+    std::sort(unita.begin(), unita.end(), [](const SuperficieUnita& a, const SuperficieUnita& b) { return a.chiave < b.chiave; });
+    // a unit's rows added together
+    size_t n = 0;
+    for (size_t i = 0; i < unita.size(); ++i) {
+        if (n > 0 && unita[n - 1].chiave == unita[i].chiave) {
+            unita[n - 1].somma += unita[i].somma;
+            unita[n - 1].valori = unita[n - 1].valori || unita[i].valori;
+        } else {
+            unita[n++] = unita[i];
+        }
+    }
+    unita.resize(n);
+
+    // The owners' units in the order of the index that holds them all: an
+    // owner listed twice on a unit comes as two rows side by side.
+    Comando q = db.prepara(QStringLiteral("SELECT Soggetto, Codice, Sezione, Immobile, Progressivo FROM tUnImm5_6 "
+                                          "ORDER BY Soggetto, Codice, Sezione, Immobile, Progressivo"));
+    q.leggiABlocchi(true);
+    const QByteArray comune = codice.toUtf8();
+    bool inCorso = false, conUnita = false, valori = false;
+    qint64 soggetto = 0, somma = 0;
+    std::optional<std::pair<qint64, ChiaveUnita>> precedente;
+    auto chiudi = [&] {
+        if (inCorso && conUnita)
+            totali_.push_back({soggetto, valori ? std::optional<qint64>(somma) : std::nullopt});
+        inCorso = conUnita = valori = false;
+        somma = 0;
+    };
+    while (q.passo()) {
+        if (q.tipo(1) == Comando::Tipo::Nullo || q.utf8(1) != std::string_view(comune.constData(), size_t(comune.size())))
+            continue;
+        if (q.tipo(2) == Comando::Tipo::Nullo || q.tipo(3) == Comando::Tipo::Nullo || q.tipo(4) == Comando::Tipo::Nullo)
+            continue;
+        // an owner without number is no owner ConfrontoSuperfici can sum
+        if (q.tipo(0) == Comando::Tipo::Nullo)
+            continue;
+        const qint64 chi = q.intero(0);
+        if (!inCorso || chi != soggetto) {
+            chiudi();
+            inCorso = true;
+            soggetto = chi;
+        }
+        const ChiaveUnita k{sezioni.numero(q.utf8(2)), q.intero(3), q.intero(4)};
+        if (precedente && precedente->first == chi && precedente->second == k)
+            continue;
+        precedente = {chi, k};
+        const auto it = std::lower_bound(unita.begin(), unita.end(), k,
+                                         [](const SuperficieUnita& u, const ChiaveUnita& c) { return u.chiave < c; });
+        if (it == unita.end() || it->chiave != k)
+            continue;
+        conUnita = true;
+        if (it->valori) {
+            somma += it->somma;
+            valori = true;
+        }
+    }
+    chiudi();
+    q.azzera();
+    // already in the order of owners, as the index keeps them; on a server whose order differed, sorted
+    if (!std::is_sorted(totali_.begin(), totali_.end(), [](const Totale& a, const Totale& b) { return a.soggetto < b.soggetto; }))
+        std::sort(totali_.begin(), totali_.end(), [](const Totale& a, const Totale& b) { return a.soggetto < b.soggetto; });
 }
 
 Confronto TotaliSoggetti::confronta(qint64 soggetto, qint32 ruolo) const

@@ -81,6 +81,37 @@ TEST_F(Dossier, ConfrontoSuperfici)
     EXPECT_EQ(ConfrontoSuperfici(*dati, QStringLiteral("G4' OR ''='"), 7, 0).totaleTesto, QString());
 }
 
+// The roll load's sums of every owner at once give, owner by owner, what
+// the sum of one owner gives: units shared, listed twice, in two sections,
+// with two surface rows, without one, with a null surface, of another
+// municipality, and an owner without number.
+TEST_F(Dossier, TotaliDiTuttiComeQuelliDiUno)
+{
+    amb->sql(QStringLiteral(
+        "INSERT INTO tUnImm1 (Codice, Sezione, Immobile, Progressivo, Categoria, Superficie, EsitoSup) VALUES "
+        "('G479', 'A', 1, 1, 'A02', 7, '1'), ('G479', '', 5, 2, 'A02', 30, '1'), ('G479', '', 5, 2, 'C02', 12, '1'),"
+        "('G479', '', 6, 1, 'A02', 25, '1'), ('G479', 'B', 9, 3, 'A02', NULL, '1'), ('G479', '', 10, 1, 'A02', 33, '1');"
+        "INSERT INTO tUnImm5_6 (Codice, Sezione, Immobile, Progressivo, ProgrRec, Soggetto) VALUES "
+        "('G479', 'A', 1, 1, 1, 9), ('G479', '', 1, 1, 3, 9), ('G479', '', 5, 2, 1, 9), ('G479', '', 5, 2, 2, 10),"
+        "('G479', '', 5, 2, 3, 10), ('G479', '', 6, 1, 1, 10), ('G479', '', 7, 1, 1, 10), ('G479', 'B', 9, 3, 1, 11),"
+        "('H501', '', 6, 1, 1, 12), ('G479', '', 10, 1, 1, NULL), ('G479', '', 2, 1, 1, 0)"));
+    for (const QString& codice : {QStringLiteral("G479"), QStringLiteral("H501")}) {
+        const TotaliSoggetti totali(*dati, codice);
+        for (qint64 soggetto = -1; soggetto <= 13; ++soggetto) {
+            SCOPED_TRACE(QStringLiteral("%1 %2").arg(codice).arg(soggetto).toStdString());
+            const Confronto uno = ConfrontoSuperfici(*dati, codice, soggetto, 50);
+            const Confronto tutti = totali.confronta(soggetto, 50);
+            EXPECT_EQ(tutti.totaleTesto, uno.totaleTesto);
+            EXPECT_EQ(tutti.accertabile, uno.accertabile);
+        }
+    }
+    // and the figures themselves: 7 + 60 + 30 + 12 for 9; 30 + 12 + 25 for 10
+    const TotaliSoggetti totali(*dati, QStringLiteral("G479"));
+    EXPECT_EQ(totali.confronta(9, 0).totaleTesto, QStringLiteral("109"));
+    EXPECT_EQ(totali.confronta(10, 0).totaleTesto, QStringLiteral("67"));
+    EXPECT_EQ(totali.confronta(11, 0).totaleTesto, QString());
+}
+
 TEST_F(Dossier, ListeCheSeguonoLUnita)
 {
     DossierSoggetto d(*dati);
