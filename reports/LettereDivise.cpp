@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QTemporaryFile>
 
@@ -219,7 +220,12 @@ void LettereDivise::spostaPrecedenti()
 {
     const QDir cartella(cartella_);
     QStringList vecchi;
-    for (const QString& f : cartella.entryList({QStringLiteral("*.pdf"), QStringLiteral("*.PDF")}, QDir::Files)) {
+    // walked, not listed: a list of the folder sorted by name holds a file's
+    // details for each of tens of thousands of letters at once
+    QDirIterator it(cartella_, {QStringLiteral("*.pdf"), QStringLiteral("*.PDF")}, QDir::Files);
+    while (it.hasNext()) {
+        it.next();
+        const QString f = it.fileName();
         if (nomi_.contains(f.toLower()))
             continue;
         bool evitato = false;
