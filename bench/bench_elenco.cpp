@@ -521,13 +521,17 @@ int esegui(long n, const QString& cartella, int& argc, char** argv)
     std::printf("controlli: %s (%ld errori; %ld risposte parziali sbagliate, %ld esatte sbagliate)\n",
                 errori == 0 ? "OK" : "FAIL", errori, sbagliati, sbagliatiEsatti);
 
-    const bool okApri = tApri < 3.0;
-    const bool okTasto = mediana < 10.0;
-    const bool okMemoria = hwm >= 0 && double(hwm) < 1024.0 * 1024.0;
+    // The goals for a city of a million owners: open in under a second, every
+    // keystroke's Locate under 10 ms, the first one (which builds the
+    // search index) included, and no more memory than the 335 MiB it took.
+    const double peggiore = std::max(tPrimo * 1000.0, massimo);
+    const bool okApri = tApri < 1.0;
+    const bool okTasto = peggiore < 10.0;
+    const bool okMemoria = hwm >= 0 && double(hwm) <= 335.0 * 1024.0;
     std::printf("\nobiettivi:\n");
-    std::printf("  elenco sotto 3 s ............ %.2f s      %s\n", tApri, esito(okApri));
-    std::printf("  Locate (tasto) mediana < 10 ms %.4f ms   %s\n", mediana, esito(okTasto));
-    std::printf("  RSS massima sotto 1 GiB ..... %.0f MiB     %s\n", double(hwm) / mib, esito(okMemoria));
+    std::printf("  elenco sotto 1 s ............... %.2f s      %s\n", tApri, esito(okApri));
+    std::printf("  ogni Locate (tasto) < 10 ms .... %.1f ms     %s\n", peggiore, esito(okTasto));
+    std::printf("  RSS massima al piu' 335 MiB .... %.0f MiB     %s\n", double(hwm) / mib, esito(okMemoria));
     std::fflush(stdout);
     return errori == 0 ? 0 : 1;
 }
