@@ -8,9 +8,11 @@ set -euo pipefail
 # development files), the libraries, the font that stands in for Arial, Qt's
 # Italian translations and Qt Charts for the roll's summary; git tells the
 # build the commit for --version, and CPack's DEB generator reads the
-# package's dependencies with dpkg-dev's dpkg-shlibdeps and file.
+# package's dependencies with dpkg-dev's dpkg-shlibdeps and file. Debian's
+# qt6-charts-dev does not bring the Qt OpenGL development files its CMake
+# package requires (a bare machine fails to configure without them).
 programma=(cmake ninja-build g++ pkg-config zlib1g-dev
-           qt6-base-dev qt6-charts-dev libsqlite3-dev libsqlitecpp-dev libxlsxwriter-dev libpq-dev libqpdf-dev
+           qt6-base-dev qt6-charts-dev libqt6opengl6-dev libsqlite3-dev libsqlitecpp-dev libxlsxwriter-dev libpq-dev libqpdf-dev
            fonts-liberation qt6-translations-l10n
            git dpkg-dev file)
 # Testing: GoogleTest, the sqlite3 shell, the independent readers of the PDF
