@@ -78,11 +78,6 @@ void DataSet::aggiungiCampoLookup(const DefCampo& c, const QString& chiave, Data
 
 // --- reading forward ---------------------------------------------------------------
 
-namespace {
-// The rows of a block read at once, and the rows kept behind the current one at most.
-constexpr size_t righeBlocco = 512;
-}  // namespace
-
 size_t DataSet::caricaAltre(Archivio&, bool&)
 {
     throw Errore(QStringLiteral("%1: lettura in avanti non possibile").arg(nome_));
@@ -103,7 +98,7 @@ void DataSet::leggiAltre() const
 {
     auto* self = const_cast<DataSet*>(this);
     const size_t n = archivio_.righe();
-    if (n >= righeBlocco && corrente_ >= 0) {
+    if (n >= righeBlocco && corrente_ >= 0) {  // not worth it for a few rows
         const size_t tieni = size_t(corrente_) > base_ ? size_t(corrente_) - base_ - 1 : 0;
         if (tieni > 0) {
             std::vector<size_t> resto(n - tieni);

@@ -145,6 +145,7 @@ protected:
     // rows after them may still change their order); `fine` when the source
     // has no more. And the first `k` ready rows were dropped by the data set.
     virtual bool leggeInAvanti() const { return false; }
+    static constexpr size_t righeBlocco = 512;  // the rows caricaAltre reads at a time
     virtual size_t caricaAltre(Archivio& a, bool& fine);
     virtual void righeScartate(size_t /*k*/) {}
     // The data set closes: what a forward reading holds goes.

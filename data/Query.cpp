@@ -174,7 +174,7 @@ size_t Query::caricaAltre(Archivio& a, bool& fine)
         finito = true;
         return false;
     };
-    const size_t obiettivo = a.righe() + 512;
+    const size_t obiettivo = a.righe() + righeBlocco;
     while (a.righe() < obiettivo && leggi()) {
     }
     size_t pronte = a.righe();
