@@ -71,16 +71,23 @@ struct SuperficieUnita {
     bool valori = false;
 };
 
+// Looked up once per owner row: by the text as read, without a copy.
 class Sezioni {
 public:
     uint32_t numero(std::string_view testo)
     {
-        const auto [it, nuova] = numeri_.try_emplace(std::string(testo), uint32_t(numeri_.size()));
-        return it->second;
+        const auto it = numeri_.find(testo);
+        if (it != numeri_.end())
+            return it->second;
+        return numeri_.emplace(std::string(testo), uint32_t(numeri_.size())).first->second;
     }
 
 private:
-    std::unordered_map<std::string, uint32_t> numeri_;
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+    };
+    std::unordered_map<std::string, uint32_t, Hash, std::equal_to<>> numeri_;
 };
 
 }  // namespace

@@ -1,0 +1,103 @@
+// Reading forward: a walk over a large query a block at a time, as the
+// reports written to files read their rows, on the engine under test.
+
+#include "Ambiente.h"
+#include "Errore.h"
+#include "Query.h"
+#include "dmTabelle.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+// A walk read forward gives the rows of a whole reading, in the same order,
+// also where long runs of ties cross the blocks it reads and where a filter
+// drops rows; it holds a few blocks at a time, and refuses what it cannot do.
+TEST(LetturaInAvanti, ComeLaLetturaIntera)
+{
+    Ambiente a;
+    {
+        const auto db = a.connessione();
+        Transazione t(*db);
+        Comando c = db->prepara(QStringLiteral(
+            "INSERT INTO tUnImm5_6 (Codice, Sezione, Immobile, Progressivo, ProgrRec, Tipo, Soggetto, Denominazione, "
+            "Cognome, Nome, NData, NLuogo, CodFisc) VALUES (?, '', ?, 1, 1, 'F', ?, 'X', ?, ?, ?, 'H501', '')"));
+        // 3000 rows inserted out of order; the names tie in runs longer than a block
+        for (int i = 0; i < 3000; ++i) {
+            const int s = (i * 1637) % 3000;
+            const QVariantList v{s % 3 ? QStringLiteral("G479") : QStringLiteral("H501"), s, s,
+                                 QStringLiteral("COGNOME%1").arg(s % 5), QStringLiteral("N%1").arg(s % 2),
+                                 s % 11 ? QVariant(QStringLiteral("1970-01-02")) : QVariant()};
+            for (int k = 0; k < v.size(); ++k)
+                c.lega(k + 1, v[k]);
+            c.esegui();
+        }
+        t.conferma();
+    }
+    TdTabelle d;
+    d.DataModuleCreate();
+    auto leggi = [&](const QStringList& sql, const QString& filtro, bool inAvanti, size_t* massimo) {
+        Query q(d.ADOConnection1, QStringLiteral("q"));
+        q.sql = sql;
+        if (!filtro.isEmpty()) {
+            q.impostaFiltro(filtro);
+            q.impostaFiltrato(true);
+        }
+        q.impostaInAvanti(inAvanti);
+        Istantanea vista(d.connessione());
+        q.apri();
+        QStringList righe;
+        for (int r = 0; q.rigaPresente(r); ++r) {
+            q.vaiA(r);
+            righe << QStringLiteral("%1 %2 %3 %4").arg(q.testo(u"Codice"), q.testo(u"Cognome"), q.testo(u"Soggetto"),
+                                                        q.testo(u"NData"));
+            if (massimo)
+                *massimo = std::max(*massimo, q.righeInMemoria());
+        }
+        return righe;
+    };
+    const struct {
+        QStringList sql;
+        QString filtro;
+        int righe;
+    } casi[] = {
+        {{QStringLiteral("SELECT Codice, Cognome, Soggetto, NData FROM tUnImm5_6 ORDER BY Cognome")}, {}, 3000},
+        {{QStringLiteral("SELECT * FROM tUnImm5_6 ORDER BY Cognome, Nome")}, QStringLiteral("Codice = 'G479'"), 2000},
+        {{QStringLiteral("SELECT DISTINCT Codice, Cognome, Soggetto, NData FROM tUnImm5_6"),
+          QStringLiteral("WHERE Codice = 'H501' ORDER BY NData")},
+         {},
+         1000},
+        {{QStringLiteral("SELECT Codice, Cognome, Soggetto, NData FROM tUnImm5_6 WHERE Soggetto < 0")}, {}, 0},
+    };
+    for (const auto& caso : casi) {
+        SCOPED_TRACE(caso.sql.join(QLatin1Char(' ')).toStdString());
+        size_t massimo = 0;
+        const QStringList intera = leggi(caso.sql, caso.filtro, false, nullptr);
+        const QStringList avanti = leggi(caso.sql, caso.filtro, true, &massimo);
+        EXPECT_EQ(intera.size(), caso.righe);
+        EXPECT_EQ(avanti, intera);
+        // never more than the runs of ties and two blocks
+        EXPECT_LE(massimo, 1800u);
+    }
+
+    Query q(d.ADOConnection1, QStringLiteral("q"));
+    q.sql = casi[0].sql;
+    q.impostaInAvanti(true);
+    q.apri();
+    ASSERT_TRUE(q.rigaPresente(1500));
+    q.vaiA(1500);
+    EXPECT_THROW(q.vaiA(3), Errore);
+    ASSERT_TRUE(q.rigaPresente(2999));  // read on: the rows far behind are gone
+    EXPECT_THROW(q.valoreRiga(10, 0), Errore);
+    EXPECT_FALSE(q.valoreRiga(1499, 0).isNull());  // the row before the current one stays
+    EXPECT_THROW(q.trova(QStringLiteral("Cognome"), {QStringLiteral("COGNOME1")}), Errore);
+    EXPECT_THROW(q.modifica(), Errore);
+    EXPECT_THROW(q.impostaInAvanti(false), Errore);
+    EXPECT_FALSE(q.rigaPresente(3000));
+    EXPECT_EQ(q.righe(), 3000);
+    // closed, it reads whole again
+    q.chiudi();
+    q.apri();
+    EXPECT_EQ(q.righeInMemoria(), 3000u);
+    EXPECT_GE(q.trova(QStringLiteral("Cognome"), {QStringLiteral("COGNOME1")}), 0);
+}
