@@ -5,6 +5,7 @@
 // each row found.
 
 #include "Ambiente.h"
+#include "LineaRuolo.h"
 #include "CaricaRuolo.h"
 #include "CopiaDatabase.h"
 #include "ElencoSoggetti.h"
@@ -24,23 +25,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QString riga(const QString& codice, const QString& cognome, const QString& nome, const QString& nData,
-             const QString& codFisc, const QString& ruolo)
-{
-    return codice.rightJustified(6) + cognome.leftJustified(30) + nome.leftJustified(30) + nData.leftJustified(10) +
-           codFisc.leftJustified(16) + ruolo.rightJustified(6) + QStringLiteral("VIA ROMA 1").leftJustified(50) +
-           QStringLiteral("PESARO").leftJustified(50);
-}
-
-QString esegui(const QString& programma, const QStringList& argomenti)
-{
-    QProcess p;
-    p.start(programma, argomenti);
-    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        return QStringLiteral("<%1 non riuscito: %2>").arg(programma, QString::fromUtf8(p.readAllStandardError()));
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
 
 const QDateTime adesso(QDate(2025, 3, 14), QTime(9, 5, 7));
 
@@ -92,13 +76,13 @@ protected:
     static void scrivi()
     {
         ScriviFileTesto(QStringLiteral("ruolo.txt"),
-                        riga(QStringLiteral("1"), QStringLiteral("ROSSI"), QStringLiteral("MARIO"),
+                        LineaRuolo(QStringLiteral("1"), QStringLiteral("ROSSI"), QStringLiteral("MARIO"),
                              QStringLiteral("01/02/1950"), QStringLiteral("RSSMRA50B01G479X"), QStringLiteral("40")) +
                             QStringLiteral("\r\n") +
-                            riga(QStringLiteral("2"), QStringLiteral("BIANCHI"), QStringLiteral("BIANCA"),
+                            LineaRuolo(QStringLiteral("2"), QStringLiteral("BIANCHI"), QStringLiteral("BIANCA"),
                                  QStringLiteral("03/04/1960"), QStringLiteral("BNCNNA60D43G479Z"), QStringLiteral("41")) +
                             QStringLiteral("\r\n") +
-                            riga(QStringLiteral("3"), QStringLiteral("ESPOSITO"), QStringLiteral("GINO"),
+                            LineaRuolo(QStringLiteral("3"), QStringLiteral("ESPOSITO"), QStringLiteral("GINO"),
                                  QStringLiteral("09/09/1999"), QStringLiteral("SPSGNI99P09G479A"), QStringLiteral("50")) +
                             QStringLiteral("\r\n"));
     }
@@ -148,7 +132,7 @@ TEST_F(Assenti, ElencoLettoComeStampato)
 
     // read back as printed: the owners in the order of names, then the totals
     QStringList righe;
-    for (const QString& l : esegui(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")})
+    for (const QString& l : Letto(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")})
                                 .split(QLatin1Char('\n')))
         if (l.contains(QRegularExpression(QStringLiteral("^(BLU|D'ANGELO|VERDI|ROSSI|BIANCHI|NERI|GIALLI|VIOLA|Soggetti:)"))))
             righe << l.simplified();
@@ -156,12 +140,12 @@ TEST_F(Assenti, ElencoLettoComeStampato)
                                   QStringLiteral("D'ANGELO MARIA 01/01/1973 DNGMRA73A41G479H 2 212 170"),
                                   QStringLiteral("VERDI LUCA 05/06/1970 VRDLCU70H05G479W 1 95 76"),
                                   QStringLiteral("Soggetti: 3 TOTALI: 4 307 246")}));
-    const QString testo = esegui(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    const QString testo = Letto(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
     EXPECT_TRUE(testo.contains(QStringLiteral("Soggetti non presenti nel ruolo")));
     EXPECT_TRUE(testo.contains(QStringLiteral("Posizioni da verificare")));
 
     // the spreadsheet: the same rows, numbers as numbers
-    const QString celle = esegui(QStringLiteral(SORVEL_PYTHON), {QStringLiteral(SORVEL_CELLE_XLSX), xlsx});
+    const QString celle = Letto(QStringLiteral(SORVEL_PYTHON), {QStringLiteral(SORVEL_CELLE_XLSX), xlsx});
     for (const char* attesa : {"\tstr\tD'ANGELO MARIA\t", "\tint\t212\t", "\tint\t170\t", "\tstr\tVERDI LUCA\t",
                                "\tint\t95\t", "\tint\t76\t", "\tint\t307\t", "\tint\t246\t"})
         EXPECT_TRUE(celle.contains(QString::fromUtf8(attesa))) << attesa << "\n" << celle.toStdString();

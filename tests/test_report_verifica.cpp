@@ -4,6 +4,7 @@
 // back with pdftotext.
 
 #include "Ambiente.h"
+#include "LineaRuolo.h"
 #include "CaricaRuolo.h"
 #include "ElencoSoggetti.h"
 #include "Dump.h"
@@ -30,24 +31,13 @@ const QDateTime adesso(QDate(2025, 3, 14), QTime(9, 5, 7));
 QString riga(int codice, const QString& cognome, const QString& nome, const QString& nData, const QString& codFisc,
              const QString& ruolo, const QString& indirizzo)
 {
-    return QString::number(codice).rightJustified(6) + cognome.leftJustified(30) + nome.leftJustified(30) +
-           nData.leftJustified(10) + codFisc.leftJustified(16) + ruolo.rightJustified(6) + indirizzo.leftJustified(50) +
-           QStringLiteral("61121 PESARO").leftJustified(50);
-}
-
-QString esegui(const QString& programma, const QStringList& argomenti)
-{
-    QProcess p;
-    p.start(programma, argomenti);
-    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        return QStringLiteral("<%1 non riuscito: %2>").arg(programma, QString::fromUtf8(p.readAllStandardError()));
-    return QString::fromUtf8(p.readAllStandardOutput());
+    return LineaRuolo(QString::number(codice), cognome, nome, nData, codFisc, ruolo, indirizzo, QStringLiteral("61121 PESARO"));
 }
 
 // The text of a PDF file as pdftotext reads it, blanks and line breaks folded to one blank.
 QString testoPdf(const QString& file)
 {
-    return esegui(QStringLiteral("pdftotext"), {file, QStringLiteral("-")}).simplified();
+    return Letto(QStringLiteral("pdftotext"), {file, QStringLiteral("-")}).simplified();
 }
 
 // The pages of a prepared report as one text, pages separated by " | ".
@@ -324,7 +314,7 @@ TEST_F(ReportRuolo, TabulatoNelFoglioDiCalcolo)
     int avanzamenti = 0;
     EsportatoreXlsx().esporta(r, file, TutteLePagine(r), [&](int, int) { return ++avanzamenti > 0; });
     EXPECT_EQ(avanzamenti, 1);
-    const QStringList righe = esegui(QStringLiteral(SORVEL_PYTHON), {QStringLiteral(SORVEL_CELLE_XLSX), file})
+    const QStringList righe = Letto(QStringLiteral(SORVEL_PYTHON), {QStringLiteral(SORVEL_CELLE_XLSX), file})
                                   .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_FALSE(righe.isEmpty());
     EXPECT_EQ(righe.first(), QStringLiteral("fogli 1"));
@@ -380,7 +370,7 @@ TEST_F(ReportRuolo, FoglioDiCalcoloComeUnaTabella)
     auto leggi = [&](int disposizione) {
         const QString file = amb->dir.filePath(QStringLiteral("tabulato%1.xlsx").arg(disposizione));
         EsportatoreXlsx().esporta(r, file, TutteLePagine(r), {}, disposizione);
-        return esegui(QStringLiteral(SORVEL_PYTHON), {QStringLiteral(SORVEL_FOGLIO_XLSX), file})
+        return Letto(QStringLiteral(SORVEL_PYTHON), {QStringLiteral(SORVEL_FOGLIO_XLSX), file})
             .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     };
     const QStringList tabella = leggi(0);
@@ -666,15 +656,15 @@ TEST_F(ReportRuolo, LettereInPdfA)
     ASSERT_FALSE(divise.isEmpty());
     for (const QString& f : {lotto, una, QDir(cartella).filePath(divise.first()), tabulato}) {
         SCOPED_TRACE(f.toStdString());
-        const QString meta = esegui(QStringLiteral("pdfinfo"), {QStringLiteral("-meta"), f});
+        const QString meta = Letto(QStringLiteral("pdfinfo"), {QStringLiteral("-meta"), f});
         const bool pdfA = f != tabulato;
         EXPECT_EQ(meta.contains(QStringLiteral("pdfaid:part=\"1\"")), pdfA) << meta.toStdString();
         EXPECT_EQ(meta.contains(QStringLiteral("pdfaid:conformance=\"B\"")), pdfA);
         if (!pdfA)
             continue;
-        EXPECT_TRUE(esegui(QStringLiteral("pdfinfo"), {f}).contains(QRegularExpression(QStringLiteral("PDF version: +1\\.4\\n"))));
+        EXPECT_TRUE(Letto(QStringLiteral("pdfinfo"), {f}).contains(QRegularExpression(QStringLiteral("PDF version: +1\\.4\\n"))));
         const QStringList font =
-            esegui(QStringLiteral("pdffonts"), {f}).split(QLatin1Char('\n'), Qt::SkipEmptyParts).mid(2);
+            Letto(QStringLiteral("pdffonts"), {f}).split(QLatin1Char('\n'), Qt::SkipEmptyParts).mid(2);
         ASSERT_FALSE(font.isEmpty());
         for (const QString& riga : font)
             EXPECT_TRUE(riga.contains(QRegularExpression(QStringLiteral(" yes (yes|no ) yes +\\d+ +0$")))) << riga.toStdString();
@@ -734,8 +724,8 @@ TEST_F(ReportRuolo, UnFilePerLettera)
         for (const QString& f : pdf(cartella)) {
             SCOPED_TRACE(f.toStdString());
             const QString file = QDir(cartella).filePath(f);
-            EXPECT_TRUE(esegui(QStringLiteral("pdfinfo"), {file}).contains(QRegularExpression(QStringLiteral("Pages: +1\n"))));
-            const QStringList font = esegui(QStringLiteral("pdffonts"), {file}).split(QLatin1Char('\n'), Qt::SkipEmptyParts).mid(2);
+            EXPECT_TRUE(Letto(QStringLiteral("pdfinfo"), {file}).contains(QRegularExpression(QStringLiteral("Pages: +1\n"))));
+            const QStringList font = Letto(QStringLiteral("pdffonts"), {file}).split(QLatin1Char('\n'), Qt::SkipEmptyParts).mid(2);
             ASSERT_GE(font.size(), 2);  // regular and bold at least
             for (const QString& riga : font)
                 EXPECT_TRUE(riga.contains(QRegularExpression(QStringLiteral("^[A-Z]{6}\\+LiberationSans\\S* .* yes yes yes "))))
@@ -803,7 +793,7 @@ TEST_F(ReportRuolo, RegistroDelleLettere)
     QStringList suDisco = QDir(cartella).entryList({QStringLiteral("*.pdf")}, QDir::Files);
     EXPECT_EQ(QSet<QString>(file.begin(), file.end()), QSet<QString>(suDisco.begin(), suDisco.end()));
 
-    QStringList celle = esegui(QStringLiteral(SORVEL_PYTHON), {QStringLiteral(SORVEL_CELLE_XLSX), RegistroLettere::fileXlsx(cartella)})
+    QStringList celle = Letto(QStringLiteral(SORVEL_PYTHON), {QStringLiteral(SORVEL_CELLE_XLSX), RegistroLettere::fileXlsx(cartella)})
                             .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_FALSE(celle.isEmpty());
     EXPECT_EQ(celle.first(), QStringLiteral("fogli 1"));
@@ -864,7 +854,7 @@ TEST_F(ReportRuolo, UnaLetteraPerRigaDelRuolo)
 
     // the batch's pages and the two files, read back as laid out
     auto comeStampato = [](const QString& f) {
-        return esegui(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), f, QStringLiteral("-")});
+        return Letto(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), f, QStringLiteral("-")});
     };
     const QStringList pagine = comeStampato(pdf).split(QLatin1Char('\f'));
     ASSERT_GE(pagine.size(), 2);

@@ -8,6 +8,7 @@
 #include "Errore.h"
 #include "Query.h"
 #include "Avanzamento.h"
+#include "LineaRuolo.h"
 #include "RigaRuolo.h"
 #include "dmTabelle.h"
 
@@ -16,16 +17,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// A roll line of 198 columns: the code right-aligned in its six columns (or
-// as given when it has six characters), the surface right-aligned.
-QString riga(const QString& codice, const QString& cognome, const QString& nome, const QString& nData,
-             const QString& codFisc, const QString& ruolo, const QString& indirizzo = QStringLiteral("VIA ROMA 1"),
-             const QString& citta = QStringLiteral("PESARO"))
-{
-    return codice.rightJustified(6) + cognome.leftJustified(30) + nome.leftJustified(30) + nData.leftJustified(10) +
-           codFisc.leftJustified(16) + ruolo.rightJustified(6) + indirizzo.leftJustified(50) + citta.leftJustified(50);
-}
 
 const QString colonneRuolo = QStringLiteral(
     "Codice, Cognome, Nome, NData, CodFisc, Superficie, Ruolo, Differenza, Dichiarabile, Accertabile, Presente, "
@@ -107,7 +98,7 @@ protected:
 TEST(RigaRuolo, ColonneFisse)
 {
     const RigaRuolo r = RigaRuolo::analizza(
-        riga(QStringLiteral("   123"), QStringLiteral(" \tROSSI"), QStringLiteral("MARIO"), QStringLiteral("01/02/1950"),
+        LineaRuolo(QStringLiteral("   123"), QStringLiteral(" \tROSSI"), QStringLiteral("MARIO"), QStringLiteral("01/02/1950"),
              QStringLiteral("RSSMRA"), QStringLiteral("+70"), QStringLiteral("VIA  ROMA 1 "), QStringLiteral("PESARO")) +
         QStringLiteral("OLTRE"));
     EXPECT_EQ(r.codice, QStringLiteral("   123"));  // untrimmed: the conversion judges its blanks
@@ -150,32 +141,32 @@ TEST_F(Ruolo, RigheERigheMemorizzate)
         QString riga;
         const char* attesa;
     } casi[] = {
-        {"trovato per nome e data", riga(QStringLiteral("000123"), QStringLiteral("ROSSI"), QStringLiteral("MARIO"), da, QStringLiteral("XYZ"), QStringLiteral("70")),
+        {"trovato per nome e data", LineaRuolo(QStringLiteral("000123"), QStringLiteral("ROSSI"), QStringLiteral("MARIO"), da, QStringLiteral("XYZ"), QStringLiteral("70")),
          "123|ROSSI|MARIO|1950-02-01|XYZ|101|70|31|81|11||VIA ROMA 1|PESARO"},
         {"nome diverso, trovato per l'inizio del codice fiscale",
-         riga(QStringLiteral("1"), QStringLiteral("ROSSI"), QStringLiteral("MARIO G."), da, QStringLiteral("rssmrg50"), QStringLiteral("70")),
+         LineaRuolo(QStringLiteral("1"), QStringLiteral("ROSSI"), QStringLiteral("MARIO G."), da, QStringLiteral("rssmrg50"), QStringLiteral("70")),
          "1|ROSSI|MARIO G.|1950-02-01|rssmrg50|80|70|10|64|-6||VIA ROMA 1|PESARO"},
-        {"non trovato", riga(QStringLiteral("2"), QStringLiteral("NERI"), QStringLiteral("PIA"), QStringLiteral("01/01/1980"), QStringLiteral("NRXPIA"), QStringLiteral("40")),
+        {"non trovato", LineaRuolo(QStringLiteral("2"), QStringLiteral("NERI"), QStringLiteral("PIA"), QStringLiteral("01/01/1980"), QStringLiteral("NRXPIA"), QStringLiteral("40")),
          "2|NERI|PIA|1980-01-01|NRXPIA|NULL|40|NULL|NULL|NULL|*|VIA ROMA 1|PESARO"},
-        {"trovato senza superficie catastale", riga(QStringLiteral("3"), QStringLiteral("BIANCHI"), QStringLiteral("ANNA"), QStringLiteral("03/04/1960"), QString(), QStringLiteral("50")),
+        {"trovato senza superficie catastale", LineaRuolo(QStringLiteral("3"), QStringLiteral("BIANCHI"), QStringLiteral("ANNA"), QStringLiteral("03/04/1960"), QString(), QStringLiteral("50")),
          "3|BIANCHI|ANNA|1960-04-03||NULL|50|-50|0|-50||VIA ROMA 1|PESARO"},
-        {"superficie dichiarata in bianco", riga(QStringLiteral("4"), QStringLiteral("ROSSI"), QStringLiteral("MARIO"), da, QString(), QString()),
+        {"superficie dichiarata in bianco", LineaRuolo(QStringLiteral("4"), QStringLiteral("ROSSI"), QStringLiteral("MARIO"), da, QString(), QString()),
          "4|ROSSI|MARIO|1950-02-01||101|NULL|101|81|81||VIA ROMA 1|PESARO"},
-        {"codice con blanchi davanti, superficie con segno", riga(QStringLiteral("  -124"), QStringLiteral("ROSSI"), QStringLiteral("MARIO"), da, QString(), QStringLiteral("+90")),
+        {"codice con blanchi davanti, superficie con segno", LineaRuolo(QStringLiteral("  -124"), QStringLiteral("ROSSI"), QStringLiteral("MARIO"), da, QString(), QStringLiteral("+90")),
          "-124|ROSSI|MARIO|1950-02-01||101|90|11|81|-9||VIA ROMA 1|PESARO"},
-        {"società divisa tra i due campi del nome", riga(QStringLiteral("5"), QStringLiteral("EDILIZIA ADRIATI"), QStringLiteral("CA S.R.L."), QString(), QString(), QStringLiteral("300")),
+        {"società divisa tra i due campi del nome", LineaRuolo(QStringLiteral("5"), QStringLiteral("EDILIZIA ADRIATI"), QStringLiteral("CA S.R.L."), QString(), QString(), QStringLiteral("300")),
          "5|EDILIZIA ADRIATI|CA S.R.L.|NULL||200|300|-100|160|-140||VIA ROMA 1|PESARO"},
-        {"nomi in minuscolo", riga(QStringLiteral("6"), QStringLiteral("rossi"), QStringLiteral("Mario"), da, QString(), QStringLiteral("10")),
+        {"nomi in minuscolo", LineaRuolo(QStringLiteral("6"), QStringLiteral("rossi"), QStringLiteral("Mario"), da, QString(), QStringLiteral("10")),
          "6|rossi|Mario|1950-02-01||101|10|91|81|71||VIA ROMA 1|PESARO"},
         {"persona senza data: cognome e nome uniti senza blank, trovata per codice fiscale",
-         riga(QStringLiteral("7"), QStringLiteral("ROSSI"), QStringLiteral("MARIO"), QString(), QStringLiteral("BNCNNA"), QStringLiteral("1")),
+         LineaRuolo(QStringLiteral("7"), QStringLiteral("ROSSI"), QStringLiteral("MARIO"), QString(), QStringLiteral("BNCNNA"), QStringLiteral("1")),
          "7|ROSSI|MARIO|NULL|BNCNNA|NULL|1|-1|0|-1||VIA ROMA 1|PESARO"},
-        {"proprietario di un altro comune", riga(QStringLiteral("8"), QStringLiteral("VERDI"), QStringLiteral("LUCA"), QStringLiteral("05/06/1970"), QStringLiteral("VRDLCU70H05H501W"), QStringLiteral("5")),
+        {"proprietario di un altro comune", LineaRuolo(QStringLiteral("8"), QStringLiteral("VERDI"), QStringLiteral("LUCA"), QStringLiteral("05/06/1970"), QStringLiteral("VRDLCU70H05H501W"), QStringLiteral("5")),
          "8|VERDI|LUCA|1970-06-05|VRDLCU70H05H501W|NULL|5|NULL|NULL|NULL|*|VIA ROMA 1|PESARO"},
         {"riga corta", QStringLiteral("   125ROSSI"), "125|ROSSI||NULL||NULL|NULL|NULL|NULL|NULL|*||"},
         {"riga vuota", QString(), "NULL|||NULL||NULL|NULL|NULL|NULL|NULL|*||"},
         {"blanchi e caratteri di controllo attorno ai campi",
-         riga(QStringLiteral("9"), QStringLiteral("\tROSSI\x01"), QStringLiteral(" MARIO"), da, QStringLiteral(" X "), QStringLiteral(" 7 "), QStringLiteral(" VIA\t"), QStringLiteral("PESARO\x1f")),
+         LineaRuolo(QStringLiteral("9"), QStringLiteral("\tROSSI\x01"), QStringLiteral(" MARIO"), da, QStringLiteral(" X "), QStringLiteral(" 7 "), QStringLiteral(" VIA\t"), QStringLiteral("PESARO\x1f")),
          "9|ROSSI|MARIO|1950-02-01|X|101|7|94|81|74||VIA|PESARO"},
     };
     QStringList righeFile;
@@ -226,7 +217,7 @@ TEST_F(Ruolo, FineDelFile)
 
 TEST_F(Ruolo, ErroreLasciaIlCaricamentoPrecedente)
 {
-    scrivi({riga(QStringLiteral("1"), QStringLiteral("ROSSI"), QStringLiteral("MARIO"), QStringLiteral("01/02/1950"), QString(), QStringLiteral("70"))});
+    scrivi({LineaRuolo(QStringLiteral("1"), QStringLiteral("ROSSI"), QStringLiteral("MARIO"), QStringLiteral("01/02/1950"), QString(), QStringLiteral("70"))});
     carica();
     const QStringList prima = righe();
     ASSERT_EQ(prima.size(), 1);
@@ -237,20 +228,20 @@ TEST_F(Ruolo, ErroreLasciaIlCaricamentoPrecedente)
         const char* testo;   // the offending text, quoted
         const char* colonna;
     } casi[] = {
-        {"codice con blanchi dopo", riga(QStringLiteral("123   "), QStringLiteral("A"), QString(), QString(), QString(), QString()), "'123   '", "Codice"},
-        {"codice tutto in bianco", riga(QStringLiteral("      "), QStringLiteral("A"), QString(), QString(), QString(), QString()), "'      '", "Codice"},
-        {"codice non numerico", riga(QStringLiteral("12a456"), QStringLiteral("A"), QString(), QString(), QString(), QString()), "'12a456'", "Codice"},
-        {"superficie non numerica", riga(QStringLiteral("2"), QStringLiteral("A"), QString(), QString(), QString(), QStringLiteral("7 x")), "'7 x'", "Ruolo"},
-        {"data impossibile", riga(QStringLiteral("3"), QStringLiteral("A"), QString(), QStringLiteral("31/02/1950"), QString(), QString()), "'31/02/1950'", "NData"},
-        {"data in un'altra forma", riga(QStringLiteral("4"), QStringLiteral("A"), QString(), QStringLiteral("1950-02-01"), QString(), QString()), "'1950-02-01'", "NData"},
-        {"data tagliata da una riga corta", riga(QStringLiteral("5"), QStringLiteral("ROSSI"), QStringLiteral("MARIO"), QStringLiteral("01/02/1950"), QString(), QString()).left(70), "'01/0'", "NData"},
+        {"codice con blanchi dopo", LineaRuolo(QStringLiteral("123   "), QStringLiteral("A"), QString(), QString(), QString(), QString()), "'123   '", "Codice"},
+        {"codice tutto in bianco", LineaRuolo(QStringLiteral("      "), QStringLiteral("A"), QString(), QString(), QString(), QString()), "'      '", "Codice"},
+        {"codice non numerico", LineaRuolo(QStringLiteral("12a456"), QStringLiteral("A"), QString(), QString(), QString(), QString()), "'12a456'", "Codice"},
+        {"superficie non numerica", LineaRuolo(QStringLiteral("2"), QStringLiteral("A"), QString(), QString(), QString(), QStringLiteral("7 x")), "'7 x'", "Ruolo"},
+        {"data impossibile", LineaRuolo(QStringLiteral("3"), QStringLiteral("A"), QString(), QStringLiteral("31/02/1950"), QString(), QString()), "'31/02/1950'", "NData"},
+        {"data in un'altra forma", LineaRuolo(QStringLiteral("4"), QStringLiteral("A"), QString(), QStringLiteral("1950-02-01"), QString(), QString()), "'1950-02-01'", "NData"},
+        {"data tagliata da una riga corta", LineaRuolo(QStringLiteral("5"), QStringLiteral("ROSSI"), QStringLiteral("MARIO"), QStringLiteral("01/02/1950"), QString(), QString()).left(70), "'01/0'", "NData"},
     };
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.descrizione);
         QStringList f;
         for (int i = 0; i < 99; ++i)
-            f << riga(QString::number(100 + i), QStringLiteral("NERI"), QStringLiteral("PIA"), QString(), QString(), QStringLiteral("1"));
-        f << c.riga << riga(QStringLiteral("999"), QStringLiteral("DOPO"), QString(), QString(), QString(), QString());
+            f << LineaRuolo(QString::number(100 + i), QStringLiteral("NERI"), QStringLiteral("PIA"), QString(), QString(), QStringLiteral("1"));
+        f << c.riga << LineaRuolo(QStringLiteral("999"), QStringLiteral("DOPO"), QString(), QString(), QString(), QString());
         scrivi(f);
         elenco->vaiA(2);
         try {
@@ -280,14 +271,14 @@ TEST_F(Ruolo, ErroreLasciaIlCaricamentoPrecedente)
 // in place while it is being read is an error, never a load of part of it.
 TEST_F(Ruolo, FileCambiatoMentreVieneLetto)
 {
-    scrivi({riga(QStringLiteral("1"), QStringLiteral("ROSSI"), QStringLiteral("MARIO"), QStringLiteral("01/02/1950"), QString(), QStringLiteral("70"))});
+    scrivi({LineaRuolo(QStringLiteral("1"), QStringLiteral("ROSSI"), QStringLiteral("MARIO"), QStringLiteral("01/02/1950"), QString(), QStringLiteral("70"))});
     carica();
     const QStringList prima = righe();
 
     // more than the reader takes in one go
     QStringList lungo;
     for (int i = 0; i < 8000; ++i)
-        lungo << riga(QString::number(100 + i), QStringLiteral("NERI"), QStringLiteral("PIA"), QString(), QString(), QStringLiteral("1"));
+        lungo << LineaRuolo(QString::number(100 + i), QStringLiteral("NERI"), QStringLiteral("PIA"), QString(), QString(), QStringLiteral("1"));
     const qint64 dimensione = qint64(lungo.size()) * 200;
     // rewritten in place, as the waste-tax program writes it, once the load is under way
     struct Riscrive : Avanzamento {
@@ -334,13 +325,13 @@ TEST_F(Ruolo, FileCambiatoMentreVieneLetto)
 
 TEST_F(Ruolo, DueCaricamentiEIlPrimoSoggettoDellElenco)
 {
-    scrivi({riga(QStringLiteral("1"), QStringLiteral("BIANCHI"), QStringLiteral("ANNA"), QStringLiteral("03/04/1960"), QString(), QStringLiteral("1")),
-            riga(QStringLiteral("2"), QStringLiteral("NERI"), QStringLiteral("PIA"), QString(), QString(), QString())});
+    scrivi({LineaRuolo(QStringLiteral("1"), QStringLiteral("BIANCHI"), QStringLiteral("ANNA"), QStringLiteral("03/04/1960"), QString(), QStringLiteral("1")),
+            LineaRuolo(QStringLiteral("2"), QStringLiteral("NERI"), QStringLiteral("PIA"), QString(), QString(), QString())});
     carica();
     ASSERT_EQ(righe(QStringLiteral("Codice")).size(), 2);
 
     // the search left the list on ROSSI: the load ends on the first row all the same
-    scrivi({riga(QStringLiteral("3"), QStringLiteral("ROSSI"), QStringLiteral("MARIO"), QStringLiteral("01/02/1950"), QString(), QStringLiteral("1"))});
+    scrivi({LineaRuolo(QStringLiteral("3"), QStringLiteral("ROSSI"), QStringLiteral("MARIO"), QStringLiteral("01/02/1950"), QString(), QStringLiteral("1"))});
     elenco->ultimo();
     int spostamentiVisti = 0;
     QObject::connect(elenco.get(), &DataSet::rigaCambiata, [&] { spostamentiVisti += elenco->seguitoSospeso() ? 0 : 1; });
@@ -360,7 +351,7 @@ TEST_F(Ruolo, DueCaricamentiEIlPrimoSoggettoDellElenco)
 // Killing the process in the middle of a load leaves the previous one.
 TEST_F(Ruolo, InterrottoDaSigkill)
 {
-    scrivi({riga(QStringLiteral("1"), QStringLiteral("ROSSI"), QStringLiteral("MARIO"), QStringLiteral("01/02/1950"), QString(), QStringLiteral("70"))});
+    scrivi({LineaRuolo(QStringLiteral("1"), QStringLiteral("ROSSI"), QStringLiteral("MARIO"), QStringLiteral("01/02/1950"), QString(), QStringLiteral("70"))});
     carica();
     const QStringList prima = righe();
     elenco.reset();
