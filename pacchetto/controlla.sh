@@ -13,6 +13,9 @@ sorgenti=$(cd "$(dirname "$0")/.." && pwd)
 errori=0
 sbagliato() { echo "ERRORE: $*"; errori=$((errori + 1)); }
 campo() { dpkg-deb -f "$deb" "$1"; }
+# Every output is read whole before it is searched: a grep -q that stops at its
+# first match would leave the writer to die of SIGPIPE, which pipefail reports
+# as a failure at random (the md5sums check failed one run in four that way).
 
 # --- control fields -------------------------------------------------------------
 versione=$(campo Version)
@@ -25,9 +28,10 @@ versione=$(campo Version)
 [ "$(campo Section)" = misc ] || sbagliato "Section: '$(campo Section)'"
 [ "$(campo Priority)" = optional ] || sbagliato "Priority: '$(campo Priority)'"
 # The first line of Description is the synopsis, the rest the long text.
-[ "$(campo Description | head -n1)" = "dati metrici del catasto e ruolo della tassa sui rifiuti" ] ||
-  sbagliato "Description: sintesi '$(campo Description | head -n1)'"
-[ "$(campo Description | wc -l)" -gt 3 ] || sbagliato "Description senza testo lungo"
+descrizione=$(campo Description)
+[ "${descrizione%%$'\n'*}" = "dati metrici del catasto e ruolo della tassa sui rifiuti" ] ||
+  sbagliato "Description: sintesi '${descrizione%%$'\n'*}'"
+[ "$(wc -l <<<"$descrizione")" -gt 3 ] || sbagliato "Description senza testo lungo"
 # Depends: the libraries the programs link, as dpkg-shlibdeps read them (with
 # their minimum versions), and what they use without linking.
 dipende=$(campo Depends)
@@ -39,7 +43,8 @@ done
 grep -Eq "(^|, )libqt6core6 \(>= [0-9]" <<<"$dipende" ||
   sbagliato "Depends non ha le versioni minime lette dalle librerie: $dipende"
 [ "$(campo Recommends)" = qt6-wayland ] || sbagliato "Recommends: '$(campo Recommends)'"
-dpkg-deb -I "$deb" | grep -Eq '^ +[0-9]+ bytes, +[0-9]+ lines +md5sums' || sbagliato "manca md5sums"
+informazioni=$(LC_ALL=C dpkg-deb -I "$deb")
+grep -Eq '^ +[0-9]+ bytes, +[0-9]+ lines +md5sums' <<<"$informazioni" || sbagliato "manca md5sums"
 
 # --- the files: exactly these, owned by root, with Debian's modes -------------------
 atteso="-rwxr-xr-x ./usr/bin/sorvel
@@ -61,10 +66,12 @@ trovato=$(awk '$1 !~ /^d/ {print $1, $6}' <<<"$elenco" | LC_ALL=C sort -k2)
 atteso=$(LC_ALL=C sort -k2 <<<"$atteso")
 [ "$trovato" = "$atteso" ] || sbagliato "file del pacchetto diversi da quelli attesi:
 $(diff <(echo "$atteso") <(echo "$trovato"))"
-awk '$2 != "root/root" {print}' <<<"$elenco" | grep -q . && sbagliato "file non di root:
-$(awk '$2 != "root/root"' <<<"$elenco")"
-awk '$1 ~ /^d/ && $1 != "drwxr-xr-x"' <<<"$elenco" | grep -q . && sbagliato "cartelle con permessi insoliti:
-$(awk '$1 ~ /^d/ && $1 != "drwxr-xr-x"' <<<"$elenco")"
+non_di_root=$(awk '$2 != "root/root"' <<<"$elenco")
+[ -z "$non_di_root" ] || sbagliato "file non di root:
+$non_di_root"
+cartelle_insolite=$(awk '$1 ~ /^d/ && $1 != "drwxr-xr-x"' <<<"$elenco")
+[ -z "$cartelle_insolite" ] || sbagliato "cartelle con permessi insoliti:
+$cartelle_insolite"
 
 # --- what is inside ---------------------------------------------------------------
 dentro=$(mktemp -d)

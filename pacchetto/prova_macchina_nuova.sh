@@ -34,7 +34,8 @@ ufficio=$(mktemp -d)
   cd "$ufficio"
   sorvel-cli init-db
   [ -f sorvel.ini ] && [ -f sorvel.mdb ] || fallisci "init-db non ha scritto sorvel.ini e sorvel.mdb"
-  sorvel-cli params --nome PESARO --firma "Il Funzionario Responsabile" | grep -qx 'Codice: G479' ||
+  parametri=$(sorvel-cli params --nome PESARO --firma "Il Funzionario Responsabile")
+  grep -qx 'Codice: G479' <<<"$parametri" ||
     fallisci "params non ha trovato PESARO fra i comuni"
   # a report draws its text without a screen: the fonts and the platform came with the package
   sorvel-cli report owners --pdf elenco.pdf

@@ -29,7 +29,7 @@ case "${1:-prove}" in
 esac
 mancanti=()
 for p in "${pacchetti[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || mancanti+=("$p")
+  [ "$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null)" = "install ok installed" ] || mancanti+=("$p")
 done
 if [ ${#mancanti[@]} -gt 0 ]; then
   sudo=""
