@@ -328,6 +328,9 @@ int esegui(long n, const QString& cartella, int& argc, char** argv)
     waitpid(figlio, &stato, 0);
     if (!WIFEXITED(stato) || WEXITSTATUS(stato) != 0)
         return 2;
+    // the written pages go to disk before the clock starts: their writeback
+    // is the generation's cost, not the list's
+    ::sync();
     const double tGenera = secondiDa(t0);
     std::printf("generazione: %.2f s (non misurata)\n", tGenera);
     const long hwmPrima = statoKb("VmHWM");

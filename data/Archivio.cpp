@@ -37,6 +37,19 @@ void ColonnaValori::aggiungiNullo()
         numeri_.push_back(0);
 }
 
+void ColonnaValori::togliUltima()
+{
+    if (nulli_.back())
+        --nNulli_;
+    else if (testuale())
+        testi_.resize(pos_.back().first);
+    nulli_.pop_back();
+    if (testuale())
+        pos_.pop_back();
+    else
+        numeri_.pop_back();
+}
+
 void ColonnaValori::aggiungiTesto(std::string_view u)
 {
     nulli_.push_back(false);

@@ -29,6 +29,8 @@ public:
         return std::string_view(testi_.data() + p.first, p.second);
     }
 
+    // The texts of every row, one after the other (a scan of them all).
+    std::string_view tuttiITesti() const { return testi_; }
     QVariant valore(size_t r) const;
     // <0, 0 or >0 as row a's value goes before, with or after row b's: null
     // first, numbers, texts by their bytes (as the engines' exact order).
@@ -40,6 +42,7 @@ public:
     void tieni(const std::vector<size_t>& righe);
     void aggiungi(const ValoreCampo& v);
     void aggiungiDaSql(const Comando& c, int colonna);
+    void togliUltima();
     void imposta(size_t r, const ValoreCampo& v);
 
 private:

@@ -1,5 +1,7 @@
 #include "Collazione.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace Collazione {
@@ -152,6 +154,60 @@ std::string chiave(std::string_view utf8)
     for (char32_t c = p.prossimo(); c != 0; c = p.prossimo())
         scriviUtf8(c, k);
     return k;
+}
+
+int confrontaChiave(std::string_view testo, std::string_view k, bool prefisso)
+{
+    // the key's characters come back through the same UTF-8 writing
+    Piegatore p(testo);
+    std::string c;
+    size_t i = 0;
+    for (;;) {
+        if (prefisso && i == k.size())
+            return 0;
+        const char32_t x = p.prossimo();
+        c.clear();
+        if (x != 0)
+            scriviUtf8(x, c);
+        const std::string_view resto = k.substr(i);
+        if (c.empty())
+            return resto.empty() ? 0 : -1;
+        const std::string_view pezzo = resto.substr(0, c.size());
+        if (const int d = std::string_view(c).compare(pezzo); d != 0 || pezzo.size() < c.size())
+            return d != 0 ? (d < 0 ? -1 : 1) : 1;
+        i += c.size();
+    }
+}
+
+bool chiaveComeIlPiegato(std::string_view utf8)
+{
+    // The characters whose key differs from their folding's, found by
+    // comparing the two over every code point (tested the same way).
+    static constexpr char32_t diversi[] = {
+        0x03F4, 0x1E9E, 0x1F88, 0x1F89, 0x1F8A, 0x1F8B, 0x1F8C, 0x1F8D, 0x1F8E, 0x1F8F, 0x1F98,
+        0x1F99, 0x1F9A, 0x1F9B, 0x1F9C, 0x1F9D, 0x1F9E, 0x1F9F, 0x1FA8, 0x1FA9, 0x1FAA, 0x1FAB,
+        0x1FAC, 0x1FAD, 0x1FAE, 0x1FAF, 0x1FBC, 0x1FCC, 0x1FFC, 0x2126, 0x212A, 0x212B};
+    const char* d = utf8.data();
+    const size_t n = utf8.size();
+    for (size_t i = 0; i < n;) {
+        // ASCII eight bytes at a time: a million names are read in a few milliseconds
+        if (i + 8 <= n) {
+            uint64_t w;
+            std::memcpy(&w, d + i, 8);
+            if ((w & 0x8080808080808080ull) == 0) {
+                i += 8;
+                continue;
+            }
+        }
+        if (static_cast<unsigned char>(d[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        const char32_t c = leggi(utf8, i);
+        if (c >= diversi[0] && std::binary_search(std::begin(diversi), std::end(diversi), c))
+            return false;
+    }
+    return true;
 }
 
 QString chiave(const QString& testo)

@@ -25,4 +25,16 @@ int confronta(std::string_view a, std::string_view b);
 std::string chiave(std::string_view utf8);
 QString chiave(const QString& testo);
 
+// The key of `testo`, folded as it is read, against a key already made: <0,
+// 0 or >0; with `prefisso`, 0 when the text's key starts with `k`.
+int confrontaChiave(std::string_view testo, std::string_view k, bool prefisso);
+
+// Whether every character of `utf8` has the key of its case folding
+// (QString::toCaseFolded). All but a few do (capital sharp s, some Greek,
+// the Kelvin, Ohm and Angstrom signs); where they all do, a text whose
+// folding starts with another's folding has a key that starts with the
+// other's key, so a search that ignores case finds its rows among those of
+// one stretch of keys.
+bool chiaveComeIlPiegato(std::string_view utf8);
+
 }  // namespace Collazione

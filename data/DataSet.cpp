@@ -29,6 +29,7 @@ void DataSet::definisciCampi(const QList<DefCampo>& memorizzati)
 {
     campi_ = memorizzati + campi_.mid(campiMemorizzati_);
     campiMemorizzati_ = int(memorizzati.size());
+    perNomi_ = -1;
     archivio_.colonne.clear();
     for (const DefCampo& c : memorizzati)
         archivio_.colonne.emplace_back(c.tipo);

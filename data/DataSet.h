@@ -160,6 +160,11 @@ protected:
     // The stored fields: the first fields, before the calculated and looked-up ones.
     void definisciCampi(const QList<DefCampo>& memorizzati);
     void cambiaTipoCampo(int campo, TipoCampo tipo, int larghezza);
+    // The rows stand in the order of names of stored text field `campo`
+    // (ascending, nulls first), as the source sorted them: a search that
+    // ignores case walks them instead of building an index. Until the fields
+    // are defined again.
+    void ordinatoPerNomi(int campo) { perNomi_ = campo; }
     const Archivio& archivio() const { return archivio_; }
     void invalida();  // rows must be reloaded on next use
     bool caricato() const { return caricato_; }
@@ -187,6 +192,9 @@ private:
     QVariant valoreFisico(size_t r, int campo) const;
     QVariant valoreDerivato(int campo, const RigaDati& riga) const;
     const Indice* indice(const QStringList& campi, bool ignoraMaiuscole) const;
+    // trova() on the field the rows are ordered by in the order of names:
+    // the row, -1 for none, or -2 when the walk would be long (the index then).
+    int trovaLungoINomi(int campo, const QString& valore, bool prefisso) const;
     void azzeraIndici() const;
     void cambiaCorrente(int riga);
     void richiedeModifica(const char* operazione) const;
@@ -217,6 +225,8 @@ private:
     std::vector<ValoreCampo> buffer_;
     int rigaInModifica_ = -1;
     mutable std::map<QString, std::unique_ptr<Indice>> indici_;
+    int perNomi_ = -1;               // ordinatoPerNomi
+    mutable int nomiPiegabili_ = -1;  // whether its texts all keep their key when folded (-1: not yet read)
     int sospensioni_ = 0;
 };
 

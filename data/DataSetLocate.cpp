@@ -38,7 +38,60 @@ std::string_view senzaBlanchiFinali(std::string_view s)
 
 // --- Locate -----------------------------------------------------------------------------
 
-void DataSet::azzeraIndici() const { indici_.clear(); }
+void DataSet::azzeraIndici() const
+{
+    indici_.clear();
+    nomiPiegabili_ = -1;
+}
+
+// Every row whose folded text starts with the folded value has a key (the
+// order of names' first term) that starts with the value's key, when no text
+// holds one of the few characters whose key is not their folding's: those
+// rows then lie among the rows of that stretch of keys, together in a list
+// ordered by names, and the first of them that matches is the one the index
+// would give (the first in ascending order). A keystroke in the owner list
+// costs a binary search and a short walk, with no index built first.
+int DataSet::trovaLungoINomi(int campo, const QString& valore, bool prefisso) const
+{
+    const ColonnaValori& col = archivio_.colonne[size_t(campo)];
+    if (nomiPiegabili_ < 0)
+        nomiPiegabili_ = Collazione::chiaveComeIlPiegato(col.tuttiITesti());
+    if (!nomiPiegabili_)
+        return -2;
+    const std::string u = valore.toStdString();
+    const std::string k = Collazione::chiave(u);
+    std::string cercato;
+    pieghiUtf8(u, cercato);
+    prefisso = prefisso && !cercato.empty();
+    auto testo = [&](int r) {
+        const size_t f = fisica(r);
+        return col.nullo(f) ? std::string_view() : col.utf8(f);
+    };
+    const int n = righe();
+    int r = 0;
+    for (int conta = n; conta > 0;) {  // the first row whose key is not below k
+        const int meta = conta / 2;
+        if (Collazione::confrontaChiave(testo(r + meta), k, false) < 0) {
+            r += meta + 1;
+            conta -= meta + 1;
+        } else {
+            conta = meta;
+        }
+    }
+    // a value whose key is a short start of many names ("'", "d'") walks far:
+    // the index answers those
+    constexpr int passiMassimi = 20000;
+    std::string piegato;
+    for (int passi = 0; r < n && Collazione::confrontaChiave(testo(r), k, prefisso) == 0; ++r, ++passi) {
+        if (passi == passiMassimi)
+            return -2;
+        piegato.clear();
+        pieghiUtf8(testo(r), piegato);
+        if (prefisso ? std::string_view(piegato).starts_with(cercato) : piegato == cercato)
+            return r;
+    }
+    return -1;
+}
 
 const DataSet::Indice* DataSet::indice(const QStringList& nomi, bool ignora) const
 {
@@ -228,6 +281,13 @@ int DataSet::trova(const QString& campiChiave, const QVariantList& valori, Opzio
     for (const QString& nome : nomi)
         if (indiceCampo(nome.trimmed()) < 0)
             return -1;
+    if (nomi.size() == 1 && opz.ignoraMaiuscole && perNomi_ >= 0 && indiceCampo(nomi[0].trimmed()) == perNomi_ &&
+        perNomi_ < campiMemorizzati_ && campi_[perNomi_].tipo == TipoCampo::Testo && !valori[0].isNull() &&
+        valori[0].typeId() == QMetaType::QString && !indici_.count(nomi[0].toLower() + QStringLiteral("|i"))) {
+        const int r = trovaLungoINomi(perNomi_, valori[0].toString(), opz.chiaveParziale);
+        if (r != -2)
+            return r;
+    }
     const Indice* ix = indice(nomi, opz.ignoraMaiuscole);
     try {
         // The values searched for, in the form of the index's keys.

@@ -87,6 +87,22 @@ void Query::aggiungiRiga(const Comando& c, Archivio& a)
             cambiaTipoCampo(int(i), TipoCampo::Testo, 255);
         col.aggiungiDaSql(c, int(i));
     }
+    // a DISTINCT left to the data layer: the row goes if one before it in its
+    // run of ties (the rows equal on `uguali`, together at the end) is the same
+    const TraduzioneSql::Completamento& k = c.completamento();
+    if (!k.distinti)
+        return;
+    const size_t x = a.righe() - 1;
+    auto pari = [&](const std::vector<int>& colonne, size_t y) {
+        return std::all_of(colonne.begin(), colonne.end(),
+                           [&](int j) { return a.colonne[size_t(j)].confronta(x, y) == 0; });
+    };
+    for (size_t y = x; y-- > 0 && pari(k.uguali, y);)
+        if (pari(k.per, y)) {
+            for (ColonnaValori& col : a.colonne)
+                col.togliUltima();
+            return;
+        }
 }
 
 void Query::carica(Archivio& a)
@@ -126,6 +142,8 @@ void Query::carica(Archivio& a)
         daDedurre_.push_back(dedurre);
     }
     definisciCampi(campi);
+    if (const int k = c.completamento().perNomi; k >= 0 && campi[k].tipo == TipoCampo::Testo)
+        ordinatoPerNomi(k);
     if (inAvanti()) {
         // the first row now; the others as the reader asks for them (caricaAltre)
         if (riga) {

@@ -201,6 +201,22 @@ private:
         return -1;
     }
 
+    // The item of the select list an ascending ORDER BY term shows, when the
+    // term is a column of the first source (or -1).
+    int voceCrescente(const Select& s, const Termine& t) const
+    {
+        if (s.fonti.empty() || !t.nulli.vuoto() || t.verso == QLatin1String("DESC"))
+            return -1;
+        std::vector<size_t> x;
+        for (size_t k = t.sorgente.da; k < t.sorgente.a; ++k)
+            if (t_[k].significativo())
+                x.push_back(k);
+        const bool colonna = (x.size() == 1 && t_[x[0]].tipo == Token::Parola) ||
+                             (x.size() == 3 && t_[x[1]].simbolo(".") && t_[x[2]].tipo == Token::Parola &&
+                              nomeLetto(t_[x[0]]).compare(s.fonti.front().nome, Qt::CaseInsensitive) == 0);
+        return colonna ? voceColonna(s, t_[x.back()].testo) : -1;
+    }
+
     // A DISTINCT ordered as an index of its first table: the positions that
     // go on along the index, and what the data layer completes.
     struct LungoLIndice {
@@ -215,18 +231,7 @@ private:
         // each term a column of the first table shown in the list, ascending
         std::vector<int> voci;
         for (const Termine& t : termini) {
-            if (!t.nulli.vuoto() || t.verso == QLatin1String("DESC"))
-                return std::nullopt;
-            std::vector<size_t> x;
-            for (size_t k = t.sorgente.da; k < t.sorgente.a; ++k)
-                if (t_[k].significativo())
-                    x.push_back(k);
-            const bool colonna = (x.size() == 1 && t_[x[0]].tipo == Token::Parola) ||
-                                 (x.size() == 3 && t_[x[1]].simbolo(".") && t_[x[2]].tipo == Token::Parola &&
-                                  nomeLetto(t_[x[0]]).compare(s.fonti.front().nome, Qt::CaseInsensitive) == 0);
-            if (!colonna)
-                return std::nullopt;
-            const int v = voceColonna(s, t_[x.back()].testo);
+            const int v = voceCrescente(s, t);
             if (v < 0)
                 return std::nullopt;
             voci.push_back(v);
@@ -293,6 +298,7 @@ private:
         const bool ordinata = principale || s.orderBy != nessuno || s.limit != nessuno;
         bool totale = true;
         bool distinctComeGruppi = false;
+        bool distinctNeiDati = false;
         QStringList spareggi;
         if (ordinata) {
             if (s.groupBy != nessuno) {
@@ -323,6 +329,14 @@ private:
                     if (indice) {
                         spareggi << indice->posizioni;
                         r.completamento = indice->completamento;
+                        // The embedded engine would pass every row through a
+                        // temporary tree for the DISTINCT, which costs more than
+                        // the query: the rows come along the index, a repeated
+                        // row within its run of ties, and the data layer drops it.
+                        if (!server() && s.limit == nessuno) {
+                            r.completamento.distinti = true;
+                            distinctNeiDati = true;
+                        }
                     } else {
                         spareggi << posizioni;
                     }
@@ -351,12 +365,13 @@ private:
             for (QString& x : spareggi)
                 x += QStringLiteral(" NULLS FIRST");
         QString gruppi;
-        if (distinctComeGruppi) {
+        if (distinctComeGruppi || distinctNeiDati) {
             r_.sostituisci(s.distinct, QString());
             if (s.distinct + 1 < t_.size() && t_[s.distinct + 1].tipo == Token::Spazio)
                 r_.sostituisci(s.distinct + 1, QString());
-            gruppi = QStringLiteral(" GROUP BY ") + posizioni.join(QStringLiteral(", "));
         }
+        if (distinctComeGruppi)
+            gruppi = QStringLiteral(" GROUP BY ") + posizioni.join(QStringLiteral(", "));
         const size_t coda = s.limit != nessuno ? s.limit : s.fine;
         if (s.orderBy != nessuno && !s.ordine.empty()) {
             if (!gruppi.isEmpty())
@@ -370,8 +385,14 @@ private:
             if (!nuovo.isEmpty())
                 r_.inserisciPrima(s, coda, nuovo);
         }
-        if (principale)
+        if (principale) {
             r.ordinata = ordinata && totale;
+            // on the file only: the server's key of a name (chiave_nomi) keeps
+            // characters the order of names upper-cases outside the alphabets
+            // it covers, so its order is that order for those alone
+            if (!server() && !termini.empty() && termini.front().nomi && termini.front().collate == nessuno)
+                r.completamento.perNomi = voceCrescente(s, termini.front());
+        }
     }
 
     Riscrittura r_;
@@ -391,7 +412,7 @@ Traduzione traduci(const QString& sql, Dialetto d, const ColonneAssenti& assenti
 void completa(const Completamento& c, size_t righe, const std::function<int(size_t, size_t, int)>& confronta,
               const std::function<void(size_t, const std::vector<size_t>&)>& ordina)
 {
-    if (c.vuoto())
+    if (c.per.empty())
         return;
     auto pari = [&](size_t a, size_t b) {
         return std::all_of(c.uguali.begin(), c.uguali.end(), [&](int k) { return confronta(a, b, k) == 0; });

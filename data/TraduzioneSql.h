@@ -57,10 +57,18 @@ enum class Dialetto { Sqlite, Postgres };
 // ascending, nulls first, texts by their bytes) by the data layer as they
 // are read: on the embedded engine a sort of the remaining columns in SQL
 // would cost as much as the query.
+// On the embedded engine the DISTINCT itself is the data layer's too
+// (`distinti`): the text goes without it, and a row equal in every column to
+// one before it in its run of ties is dropped as it is read.
 struct Completamento {
     std::vector<int> uguali;
     std::vector<int> per;
-    bool vuoto() const { return per.empty(); }
+    bool distinti = false;
+    // Embedded engine: the result column whose order of names the rows
+    // come in first (ascending, nulls first), or -1: the data layer's search
+    // on it walks the rows (DataSet::ordinatoPerNomi).
+    int perNomi = -1;
+    bool vuoto() const { return per.empty() && !distinti; }
 };
 
 // Orders the runs of consecutive rows tied on `c.uguali`, among `righe`

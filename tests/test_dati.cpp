@@ -511,6 +511,86 @@ TEST(Collazione, OrdineDeiNomi)
     EXPECT_EQ(q.testo(u"Cognome"), QStringLiteral("ROSSI MARIO"));
 }
 
+// The key read as the text is folded, and the characters whose key is not
+// their folding's, against chiave() over every code point.
+TEST(Collazione, LaChiaveDelTestoPiegato)
+{
+    int diversi = 0;
+    for (char32_t c = 1; c < 0x110000; ++c) {
+        if (c >= 0xD800 && c < 0xE000)
+            continue;
+        const QString t = QString::fromUcs4(&c, 1);
+        const bool uguale = Collazione::chiave(t) == Collazione::chiave(t.toCaseFolded());
+        diversi += !uguale;
+        ASSERT_EQ(Collazione::chiaveComeIlPiegato(t.toStdString()), uguale) << "U+" << std::hex << unsigned(c);
+    }
+    EXPECT_GT(diversi, 0);
+    EXPECT_TRUE(Collazione::chiaveComeIlPiegato("D'AMICO NICOLÒ, ROSSI ’ ŠKODA Œ"));
+    EXPECT_FALSE(Collazione::chiaveComeIlPiegato("ROSSI MARIO ROSSI MARIO \u212A"
+                                                 "ELVIN"));  // an ASCII run, then the Kelvin sign
+
+    const char* testi[] = {"", "'", "D'AMICO", "DAMICO", "Damiani", "DAM", "ÀNGELO", "ANGELO", "ß", "SS", "Œ", "OE", "OF"};
+    const char* chiavi[] = {"", "D", "DA", "DAM", "DAMICO", "DAMICOX", "A", "ANGELO", "S", "SS", "OE", "O", "Z"};
+    for (const char* t : testi)
+        for (const char* k : chiavi)
+            for (bool prefisso : {false, true}) {
+                const std::string kt = Collazione::chiave(std::string_view(t));
+                const int atteso = prefisso && std::string_view(kt).starts_with(k) ? 0 : kt.compare(k);
+                const int ottenuto = Collazione::confrontaChiave(t, k, prefisso);
+                EXPECT_EQ(ottenuto < 0 ? -1 : ottenuto > 0, atteso < 0 ? -1 : atteso > 0)
+                    << t << " / " << k << " / " << prefisso;
+            }
+}
+
+// A list ordered by name finds as typed by walking its rows, no index built:
+// the same rows as the index finds in a list in another order, for every
+// start of every name in capitals, small letters and as written, and for
+// starts that match nothing; also where a name holds a character whose key
+// is not its folding's (the index then).
+TEST(Locate, LungoINomiComeConLIndice)
+{
+    const QStringList nomi{
+        QStringLiteral("D'AMICO"), QStringLiteral("DAMICO"),     QStringLiteral("DAMIANI"),   QStringLiteral("DE' MEDICI"),
+        QStringLiteral("DE ROSA"), QStringLiteral("d'angelo"),   QStringLiteral("ÀLVARO"),    QStringLiteral("ALVARO"),
+        QStringLiteral("ALVA"),    QStringLiteral("NICOLÒ"),     QStringLiteral("nicolo"),    QStringLiteral("NICOLOSI"),
+        QStringLiteral("STRAUß"),  QStringLiteral("STRAUSS"),    QStringLiteral("ŒUVRE"),     QStringLiteral("OEDIPO"),
+        QStringLiteral("Rossi"),   QStringLiteral("ROSSI MARIA"), QStringLiteral("ROSSINI"),  QStringLiteral("’T HOOFT"),
+        QStringLiteral("'"),       QString(),                    QStringLiteral("ZANELLA"),   QStringLiteral("ŠKODA")};
+    QStringList cercati{QStringLiteral("zq"), QStringLiteral("d'x"), QStringLiteral("'"), QStringLiteral("’"),
+                        QStringLiteral("ß"), QStringLiteral("ss"), QStringLiteral("oe"), QStringLiteral("œ"), QString()};
+    const QString strano = QStringLiteral("\u212AELVIN");  // the Kelvin sign: its key is not its folding's
+    for (const QString& n : nomi + QStringList{strano})
+        for (int k = 1; k <= n.size(); ++k)
+            cercati << n.left(k) << n.left(k).toLower() << n.left(k).toUpper();
+    for (bool conStrano : {false, true}) {
+        SCOPED_TRACE(conStrano);
+        Ambiente a;
+        a.codice(QStringLiteral("G479"));
+        QStringList righe = nomi;
+        if (conStrano)
+            righe << strano;
+        for (int i = 0; i < righe.size(); ++i)
+            a.soggetto(QStringLiteral("G479"), i, 100 + i, righe[i], QString(), QString());
+        TdTabelle d;
+        d.DataModuleCreate();
+        Query perNome(d.ADOConnection1, QStringLiteral("perNome")), altro(d.ADOConnection1, QStringLiteral("altro"));
+        perNome.sql = {QStringLiteral("SELECT Cognome FROM tUnImm5_6 ORDER BY Cognome")};
+        altro.sql = {QStringLiteral("SELECT Cognome FROM tUnImm5_6 ORDER BY Soggetto DESC")};
+        perNome.apri();
+        altro.apri();
+        for (const QString& c : cercati)
+            for (bool prefisso : {false, true}) {
+                const OpzioniLocate opz{.ignoraMaiuscole = true, .chiaveParziale = prefisso};
+                const int x = perNome.trova(QStringLiteral("Cognome"), {c}, opz);
+                const int y = altro.trova(QStringLiteral("Cognome"), {c}, opz);
+                ASSERT_EQ(x >= 0, y >= 0) << c.toStdString() << " " << prefisso;
+                if (x >= 0) {
+                    EXPECT_EQ(perNome.valoreRiga(x, 0), altro.valoreRiga(y, 0)) << c.toStdString() << " " << prefisso;
+                }
+            }
+    }
+}
+
 // --- statements -------------------------------------------------------------------------
 
 TEST(Comando, UnaSolaIstruzionePerTesto)

@@ -153,6 +153,9 @@ void leggi(Comando& c, Esito& e)
             for (qsizetype k = 0; k < copia.size(); ++k)
                 e.righe[qsizetype(da) + k] = copia[k];
         });
+    // the DISTINCT the data layer keeps: completed, equal rows stand together
+    if (c.completamento().distinti)
+        e.righe.erase(std::unique(e.righe.begin(), e.righe.end()), e.righe.end());
 }
 
 void lega(Comando& c, const QVariantList& valori)

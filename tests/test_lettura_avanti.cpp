@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QSet>
+
 #include <algorithm>
 
 // A walk read forward gives the rows of a whole reading, in the same order,
@@ -100,4 +102,77 @@ TEST(LetturaInAvanti, ComeLaLetturaIntera)
     q.apri();
     EXPECT_EQ(q.righeInMemoria(), 3000u);
     EXPECT_GE(q.trova(QStringLiteral("Cognome"), {QStringLiteral("COGNOME1")}), 0);
+}
+
+// The owner list's DISTINCT, which the embedded engine leaves to the data
+// layer: an owner of three units shows once per different row, also where a
+// repeated row is not next to its twin, where the runs of one name cross the
+// blocks read forward, and where a null and an empty text differ.
+TEST(LetturaInAvanti, IlDistinctDellElencoComeQuelloDelMotore)
+{
+    Ambiente a;
+    {
+        const auto db = a.connessione();
+        Transazione t(*db);
+        Comando c = db->prepara(QStringLiteral(
+            "INSERT INTO tUnImm5_6 (Codice, Sezione, Immobile, Progressivo, ProgrRec, Tipo, Soggetto, Denominazione, "
+            "Cognome, Nome, NData, NLuogo, CodFisc) VALUES ('G479', '', ?, 1, 1, 'F', ?, ?, ?, 'N', ?, ?, ?)"));
+        // 1200 owners of three units each; the units of an owner stored apart,
+        // tax codes A, B, A (two rows after the DISTINCT), birthplaces alike
+        // but for one owner in ten, whose third unit has a null tax code
+        for (int i = 0; i < 3600; ++i) {
+            const int s = (i * 1637) % 3600;
+            const int soggetto = s % 1200, unita = s / 1200;
+            const QString cognome = QStringLiteral("COGNOME%1").arg(soggetto % 4);
+            const QVariant codFisc = unita == 1                         ? QVariant(QStringLiteral("B"))
+                                     : unita == 2 && soggetto % 10 == 0 ? QVariant()
+                                                                        : QVariant(QStringLiteral("A"));
+            const QVariantList v{s, soggetto, cognome + QStringLiteral(" N"), cognome,
+                                 soggetto % 7 ? QVariant(QStringLiteral("1970-01-02")) : QVariant(),
+                                 soggetto % 10 == 5 && unita == 0 ? QStringLiteral("H501") : QStringLiteral("G479"),
+                                 codFisc};
+            for (int k = 0; k < v.size(); ++k)
+                c.lega(k + 1, v[k]);
+            c.esegui();
+        }
+        t.conferma();
+    }
+    TdTabelle d;
+    d.DataModuleCreate();
+    const QStringList elenco{
+        QStringLiteral("SELECT DISTINCT tUnImm5_6.Codice, tUnImm5_6.Cognome, tUnImm5_6.Nome, tUnImm5_6.Soggetto, "
+                       "tUnImm5_6.Denominazione, NData, tComuni.Nome AS NComune, tUnImm5_6.CodFisc"),
+        QStringLiteral("FROM tUnImm5_6 LEFT JOIN tComuni ON tUnImm5_6.NLuogo = tComuni.CodiceCat"),
+        QStringLiteral("ORDER BY tUnImm5_6.Denominazione")};
+    auto leggi = [&](bool inAvanti) {
+        Query q(d.ADOConnection1, QStringLiteral("q"));
+        q.sql = elenco;
+        q.impostaInAvanti(inAvanti);
+        Istantanea vista(d.connessione());
+        q.apri();
+        QStringList righe;
+        for (int r = 0; q.rigaPresente(r); ++r) {
+            q.vaiA(r);
+            QStringList campi;
+            for (const QString& campo : {QStringLiteral("Denominazione"), QStringLiteral("Soggetto"),
+                                         QStringLiteral("NData"), QStringLiteral("NComune"), QStringLiteral("CodFisc")}) {
+                const QVariant v = q.valore(campo);
+                campi << (v.isNull() ? QStringLiteral("<null>") : v.toString());
+            }
+            righe << campi.join(QLatin1Char('|'));
+        }
+        return righe;
+    };
+    // the engine's own DISTINCT, counted
+    Query conta(d.ADOConnection1, QStringLiteral("conta"));
+    conta.sql = {QStringLiteral("SELECT COUNT(*) AS N FROM (SELECT DISTINCT u.Codice, u.Cognome, u.Nome, u.Soggetto, "
+                                "u.Denominazione, u.NData, c.Nome, u.CodFisc FROM tUnImm5_6 AS u LEFT JOIN tComuni AS c "
+                                "ON u.NLuogo = c.CodiceCat) AS x")};
+    conta.apri();
+    const QStringList intera = leggi(false);
+    EXPECT_EQ(intera.size(), conta.valore(u"N").toInt());
+    // owners in ten with a null tax code and ten with another birthplace: three rows
+    EXPECT_EQ(intera.size(), 1200 * 2 + 120 + 120);
+    EXPECT_EQ(QSet<QString>(intera.begin(), intera.end()).size(), intera.size());
+    EXPECT_EQ(leggi(true), intera);
 }

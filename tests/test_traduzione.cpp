@@ -80,11 +80,12 @@ TEST(Traduzione, UnTestoDueMotori)
          QStringLiteral("SELECT Soggetto FROM tUnImm5_6 WHERE Cognome IN (SELECT Cognome FROM tUnImm5_6 GROUP BY 1 ORDER "
                         "BY chiave_nomi(Cognome) NULLS FIRST, Cognome NULLS FIRST, 1 NULLS FIRST LIMIT 3) ORDER BY "
                         "tUnImm5_6.rowid NULLS FIRST")},
-        // the owner list: its ties go on along the index that keeps its order (the rest, Completamento)
+        // the owner list: its ties go on along the index that keeps its order (the rest, Completamento);
+        // on the file the DISTINCT too is the data layer's
         {"SELECT DISTINCT tUnImm5_6.Codice, tUnImm5_6.Cognome, tUnImm5_6.Nome, tUnImm5_6.Soggetto, "
          "tUnImm5_6.Denominazione, NData, tComuni.Nome AS NComune, tUnImm5_6.CodFisc FROM tUnImm5_6 LEFT JOIN tComuni "
          "ON tUnImm5_6.NLuogo = tComuni.CodiceCat ORDER BY tUnImm5_6.Denominazione",
-         "SELECT DISTINCT tUnImm5_6.Codice, tUnImm5_6.Cognome, tUnImm5_6.Nome, tUnImm5_6.Soggetto, "
+         "SELECT tUnImm5_6.Codice, tUnImm5_6.Cognome, tUnImm5_6.Nome, tUnImm5_6.Soggetto, "
          "tUnImm5_6.Denominazione, NData, tComuni.Nome AS NComune, tUnImm5_6.CodFisc FROM tUnImm5_6 LEFT JOIN tComuni "
          "ON tUnImm5_6.NLuogo = tComuni.CodiceCat ORDER BY tUnImm5_6.Denominazione COLLATE NOMI, 1, 2, 3, 4, 6",
          QStringLiteral("SELECT tUnImm5_6.Codice, tUnImm5_6.Cognome, tUnImm5_6.Nome, tUnImm5_6.Soggetto, "
@@ -194,6 +195,7 @@ TEST(Traduzione, ParametriColonneEOrdine)
             d);
         EXPECT_EQ(e.completamento.uguali, (std::vector<int>{4, 0, 1, 2, 3, 5}));
         EXPECT_EQ(e.completamento.per, (std::vector<int>{6, 7}));
+        EXPECT_EQ(e.completamento.distinti, d == Dialetto::Sqlite);
     }
     // which statements fix the order of their rows to the last tie
     struct Ordine {
