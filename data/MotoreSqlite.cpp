@@ -15,8 +15,10 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <sqlite3.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -92,8 +94,24 @@ public:
     bool blocchi_ = false;   // read a block at a time (leggiABlocchi)
     bool inAvanti_ = false;  // and being read so now
 
-    ComandoSqlite(Db* c, const QString& sql, TraduzioneSql::Completamento completamento = {})
-        : conn(c), db(c->h()), completa(std::move(completamento))
+    // The join the program does (TraduzioneSql::Consultazione): the looked-up
+    // table's rows by key, read at the first row of each run, within the
+    // statement's own read transaction.
+    // a column of text holds texts, nulls and, written so, blobs: never a number
+    struct Letto {
+        int tipo = SQLITE_NULL;
+        std::string testo;
+    };
+    TraduzioneSql::Consultazione consulta;
+    std::vector<int> consultata_;  // result column -> its place in consulta.colonne, or -1
+    std::unordered_map<std::string, std::vector<std::vector<Letto>>> letti_;
+    bool lettiCaricati_ = false;
+    const std::vector<std::vector<Letto>>* righeLette_ = nullptr;  // the current row's matches (none: nulls)
+    size_t scelta_ = 0;                                           // the one the current row shows
+
+    ComandoSqlite(Db* c, const QString& sql, TraduzioneSql::Completamento completamento = {},
+                  TraduzioneSql::Consultazione consultazione = {})
+        : conn(c), db(c->h()), completa(std::move(completamento)), consulta(std::move(consultazione))
     {
         const QByteArray u = sql.toUtf8();
         const char* coda = nullptr;
@@ -111,7 +129,72 @@ public:
         }
         if (!h)
             throw Errore(QStringLiteral("Il testo SQL non contiene alcuna istruzione"));
+        if (!consulta.vuota()) {
+            consultata_.assign(size_t(sqlite3_column_count(h)), -1);
+            for (size_t k = 0; k < consulta.colonne.size(); ++k)
+                consultata_[size_t(consulta.colonne[k].first)] = int(k);
+        }
         conn->comandi.insert(this);
+    }
+
+    // A key as the join compares it: the same storage class and bytes.
+    static std::string chiaveLetta(sqlite3_stmt* s, int i)
+    {
+        const int tipo = sqlite3_column_type(s, i);
+        if (tipo != SQLITE_TEXT && tipo != SQLITE_BLOB)
+            return {};  // a null never matches; a column of text holds no number
+        std::string k(1, char(tipo));
+        const auto* p = static_cast<const char*>(tipo == SQLITE_TEXT ? static_cast<const void*>(sqlite3_column_text(s, i))
+                                                                     : sqlite3_column_blob(s, i));
+        k.append(p ? p : "", size_t(sqlite3_column_bytes(s, i)));
+        return k;
+    }
+    void caricaLetti()
+    {
+        auto citato = [](const QString& n) { return QLatin1Char('"') + QString(n).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"'); };
+        QString sql = QStringLiteral("SELECT ") + citato(consulta.chiaveTabella);
+        for (const auto& c : consulta.colonne)
+            sql += QStringLiteral(", ") + citato(c.second);
+        // in stored order: a key's rows come as the join gives them
+        sql += QStringLiteral(" FROM ") + citato(consulta.tabella) + QStringLiteral(" ORDER BY rowid");
+        const QByteArray u = sql.toUtf8();
+        sqlite3_stmt* l = nullptr;
+        if (sqlite3_prepare_v2(db, u.constData(), int(u.size()), &l, nullptr) != SQLITE_OK) {
+            const ErroreDatabase e = erroreMotore(db, conn->file);
+            sqlite3_finalize(l);
+            throw e;
+        }
+        letti_.clear();
+        int rc;
+        while ((rc = sqlite3_step(l)) == SQLITE_ROW) {
+            const std::string k = chiaveLetta(l, 0);
+            if (k.empty())
+                continue;
+            std::vector<Letto> riga(consulta.colonne.size());
+            for (size_t c = 0; c < riga.size(); ++c) {
+                Letto& v = riga[c];
+                const int i = int(c) + 1;
+                v.tipo = sqlite3_column_type(l, i);
+                if (v.tipo != SQLITE_NULL)
+                    v.testo = chiaveLetta(l, i).substr(1);
+            }
+            letti_[k].push_back(std::move(riga));
+        }
+        if (rc != SQLITE_DONE) {
+            const ErroreDatabase e = erroreMotore(db, conn->file);
+            sqlite3_finalize(l);
+            throw e;
+        }
+        sqlite3_finalize(l);
+        lettiCaricati_ = true;
+    }
+    const Letto* letto(int i) const
+    {
+        const int k = consultata_.empty() ? -1 : consultata_[size_t(i)];
+        if (k < 0)
+            return nullptr;
+        static const Letto nullo;
+        return righeLette_ ? &(*righeLette_)[scelta_][size_t(k)] : &nullo;
     }
     ~ComandoSqlite() override
     {
@@ -158,9 +241,21 @@ public:
             if (conn->inAvanti++ == 0)
                 sqlite3_exec(db, Db::cacheInAvanti, nullptr, nullptr, nullptr);
         }
-        const int rc = sqlite3_step(h);
-        if (rc == SQLITE_ROW)
+        // the same row again with the looked-up table's next matching row, as the join
+        if (righeLette_ && ++scelta_ < righeLette_->size())
             return true;
+        righeLette_ = nullptr;
+        const int rc = sqlite3_step(h);
+        if (rc == SQLITE_ROW) {
+            if (!consulta.vuota()) {
+                if (!lettiCaricati_)
+                    caricaLetti();
+                const auto it = letti_.find(chiaveLetta(h, consulta.colonne.front().first));
+                righeLette_ = it != letti_.end() ? &it->second : nullptr;
+                scelta_ = 0;
+            }
+            return true;
+        }
         if (rc == SQLITE_DONE)
             return false;
         const ErroreDatabase e = erroreMotore(db, conn->file);
@@ -173,6 +268,9 @@ public:
             sqlite3_reset(h);
             fineInAvanti();
         }
+        righeLette_ = nullptr;
+        letti_.clear();
+        lettiCaricati_ = false;
     }
     void leggiABlocchi(bool attivo) override { blocchi_ = attivo; }
     void fineInAvanti()
@@ -188,17 +286,22 @@ public:
     QString nomeColonna(int i) const override { return QString::fromUtf8(sqlite3_column_name(h, i)); }
     QString tabellaOrigine(int i) const override
     {
+        if (!consultata_.empty() && consultata_[size_t(i)] >= 0)
+            return consulta.tabella;
         const char* t = sqlite3_column_table_name(h, i);
         return t ? QString::fromUtf8(t) : QString();
     }
     QString colonnaOrigine(int i) const override
     {
+        if (!consultata_.empty() && consultata_[size_t(i)] >= 0)
+            return consulta.colonne[size_t(consultata_[size_t(i)])].second;
         const char* t = sqlite3_column_origin_name(h, i);
         return t ? QString::fromUtf8(t) : QString();
     }
     Comando::Tipo tipo(int i) const override
     {
-        switch (sqlite3_column_type(h, i)) {
+        const Letto* l = letto(i);
+        switch (l ? l->tipo : sqlite3_column_type(h, i)) {
         case SQLITE_INTEGER: return Comando::Tipo::Intero;
         case SQLITE_FLOAT: return Comando::Tipo::Reale;
         case SQLITE_TEXT: return Comando::Tipo::Testo;
@@ -206,10 +309,21 @@ public:
         default: return Comando::Tipo::Nullo;
         }
     }
-    qint64 intero(int i) const override { return sqlite3_column_int64(h, i); }
-    double reale(int i) const override { return sqlite3_column_double(h, i); }
+    // a looked-up text read as a number as the engine reads one
+    qint64 intero(int i) const override
+    {
+        const Letto* l = letto(i);
+        return l ? std::atoll(l->testo.c_str()) : sqlite3_column_int64(h, i);
+    }
+    double reale(int i) const override
+    {
+        const Letto* l = letto(i);
+        return l ? std::atof(l->testo.c_str()) : sqlite3_column_double(h, i);
+    }
     std::string_view utf8(int i) const override
     {
+        if (const Letto* l = letto(i))
+            return l->testo;
         const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(h, i));
         return p ? std::string_view(p, size_t(sqlite3_column_bytes(h, i))) : std::string_view();
     }
@@ -379,7 +493,7 @@ public:
     std::unique_ptr<ComandoMotore> prepara(const QString& sql) override
     {
         TraduzioneSql::Traduzione t = TraduzioneSql::traduci(sql, TraduzioneSql::Dialetto::Sqlite);
-        return std::make_unique<ComandoSqlite>(&d_, t.testo, std::move(t.completamento));
+        return std::make_unique<ComandoSqlite>(&d_, t.testo, std::move(t.completamento), std::move(t.consultazione));
     }
 
     bool esisteTabella(const QString& nome) override

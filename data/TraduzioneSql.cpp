@@ -201,6 +201,127 @@ private:
         return -1;
     }
 
+    // `FROM A LEFT [OUTER] JOIN T ON A.x = T.k` (either side first), the
+    // columns of T shown only as whole items of the select list with an
+    // alias, T and its columns named nowhere else, x and k texts: the join
+    // leaves the text, each item shows A.x instead (Consultazione).
+    Consultazione consultazione(const Select& s)
+    {
+        if (s.composta || s.fonti.size() != 2 || s.unioniSpeciali || s.aggregati || s.groupBy != nessuno)
+            return {};
+        const DefTabella* a = Schema::tabella(s.fonti[0].tabella);
+        const DefTabella* t = Schema::tabella(s.fonti[1].tabella);
+        if (!a || !t || a == t)
+            return {};
+        size_t fine = s.fine;
+        for (size_t k : {s.where, s.groupBy, s.having, s.orderBy, s.limit})
+            fine = std::min(fine, k);
+        std::vector<size_t> x;  // the significant tokens of the FROM clause
+        for (size_t k = s.from; k < fine; ++k)
+            if (t_[k].significativo())
+                x.push_back(k);
+        auto nome = [&](size_t i, const QString& n) {
+            return i < x.size() && (t_[x[i]].tipo == Token::Parola || t_[x[i]].tipo == Token::Citato) &&
+                   nomeLetto(t_[x[i]]).compare(n, Qt::CaseInsensitive) == 0;
+        };
+        auto parola = [&](size_t i, const char* p) { return i < x.size() && t_[x[i]].parola(p); };
+        size_t i = 1;  // after FROM
+        if (!nome(i++, s.fonti[0].tabella))
+            return {};
+        if (parola(i, "AS"))
+            ++i;
+        if (s.fonti[0].nome.compare(s.fonti[0].tabella, Qt::CaseInsensitive) != 0 && !nome(i++, s.fonti[0].nome))
+            return {};
+        const size_t sinistra = i;
+        if (!parola(i++, "LEFT"))
+            return {};
+        if (parola(i, "OUTER"))
+            ++i;
+        if (!parola(i++, "JOIN") || !nome(i++, s.fonti[1].tabella))
+            return {};
+        if (parola(i, "AS"))
+            ++i;
+        if (s.fonti[1].nome.compare(s.fonti[1].tabella, Qt::CaseInsensitive) != 0 && !nome(i++, s.fonti[1].nome))
+            return {};
+        if (!parola(i++, "ON") || i + 7 != x.size())
+            return {};
+        // the two sides of the condition: source.column = source.column
+        auto lato = [&](size_t k, QString& fonte, QString& colonna) {
+            if (!t_[x[k + 1]].simbolo(".") || t_[x[k]].tipo != Token::Parola || t_[x[k + 2]].tipo != Token::Parola)
+                return false;
+            fonte = nomeLetto(t_[x[k]]);
+            colonna = nomeLetto(t_[x[k + 2]]);
+            return true;
+        };
+        QString f1, c1, f2, c2;
+        if (!lato(i, f1, c1) || !t_[x[i + 3]].simbolo("=") || !lato(i + 4, f2, c2))
+            return {};
+        const QString& nomeA = s.fonti[0].nome;
+        const QString& nomeT = s.fonti[1].nome;
+        if (f1.compare(nomeT, Qt::CaseInsensitive) == 0) {
+            std::swap(f1, f2);
+            std::swap(c1, c2);
+        }
+        if (f1.compare(nomeA, Qt::CaseInsensitive) != 0 || f2.compare(nomeT, Qt::CaseInsensitive) != 0)
+            return {};
+        const int ca = a->indice(c1), ct = t->indice(c2);
+        if (ca < 0 || ct < 0 || !a->campi[ca].testuale() || !t->campi[ct].testuale())
+            return {};
+        Tratto join{x[sinistra], x.back() + 1};
+        if (join.da > 0 && t_[join.da - 1].tipo == Token::Spazio)
+            --join.da;
+
+        // the items that show a column of T
+        Consultazione c;
+        c.tabella = t->nome;
+        c.chiaveTabella = t->campi[ct].nome;
+        std::vector<Tratto> voci;
+        for (size_t v = 0; v < s.elenco.size(); ++v) {
+            const Tratto e = stringi(t_, s.elenco[v].espressione);
+            std::vector<size_t> y;
+            for (size_t k = e.da; k < e.a; ++k)
+                if (t_[k].significativo())
+                    y.push_back(k);
+            if (y.size() != 3 || !t_[y[1]].simbolo(".") || t_[y[0]].tipo != Token::Parola ||
+                nomeLetto(t_[y[0]]).compare(nomeT, Qt::CaseInsensitive) != 0)
+                continue;
+            const int k = t->indice(nomeLetto(t_[y[2]]));
+            if (s.elenco[v].stella || s.elenco[v].alias == nessuno || k < 0 || !t->campi[k].testuale())
+                return {};
+            c.colonne.emplace_back(int(v), t->campi[k].nome);
+            voci.push_back(e);
+        }
+        if (c.colonne.empty())
+            return {};
+        // T named nowhere else, its columns never without a source (they might be T's)
+        auto dentro = [](size_t k, const Tratto& r) { return k >= r.da && k < r.a; };
+        for (size_t k = s.inizio; k < s.fine; ++k) {
+            if (dentro(k, join) || std::any_of(voci.begin(), voci.end(), [&](const Tratto& r) { return dentro(k, r); }))
+                continue;
+            const Token& w = t_[k];
+            if (w.tipo != Token::Parola && w.tipo != Token::Citato)
+                continue;
+            const QString n = nomeLetto(w);
+            const size_t dopo = prossimo(t_, k + 1);
+            const bool qualifica = dopo < t_.size() && t_[dopo].simbolo(".");
+            bool qualificata = false;
+            for (size_t j = k; j-- > s.inizio;)
+                if (t_[j].significativo()) {
+                    qualificata = t_[j].simbolo(".");
+                    break;
+                }
+            if (qualifica ? n.compare(nomeT, Qt::CaseInsensitive) == 0 || n.compare(t->nome, Qt::CaseInsensitive) == 0
+                          : !qualificata && t->indice(n) >= 0 && !riservata(w))
+                return {};
+        }
+        // the text: the key in place of each item, no join
+        const QString chiave = nomeA + QLatin1Char('.') + a->campi[ca].nome;
+        for (const Tratto& e : voci)
+            r_.sostituisci(e, chiave);
+        r_.sostituisci(join, QString());
+        return c;
+    }
+
     // The item of the select list an ascending ORDER BY term shows, when the
     // term is a column of the first source (or -1).
     int voceCrescente(const Select& s, const Termine& t) const
@@ -336,6 +457,9 @@ private:
                         if (!server() && s.limit == nessuno) {
                             r.completamento.distinti = true;
                             distinctNeiDati = true;
+                            // the rows are compared and ordered in the data layer,
+                            // after it has looked them up
+                            r.consultazione = consultazione(s);
                         }
                     } else {
                         spareggi << posizioni;

@@ -79,6 +79,20 @@ struct Completamento {
 void completa(const Completamento& c, size_t righe, const std::function<int(size_t, size_t, int)>& confronta,
               const std::function<void(size_t, const std::vector<size_t>&)>& ordina);
 
+// Embedded engine: a LEFT JOIN of a small table that only shows columns of
+// its row, which the program looks up instead of the engine (a join per row
+// cost the owner list of a million a third of its time). The text shows the
+// key (`chiave` of the first table) in place of each looked-up column; the
+// statement reads `tabella` once and gives, for each row, the values of the
+// rows of `tabella` whose `chiaveTabella` is the same text (nulls when none,
+// one row each when several: the join's own rows).
+struct Consultazione {
+    QString tabella;
+    QString chiaveTabella;
+    std::vector<std::pair<int, QString>> colonne;  // result column -> column of `tabella`
+    bool vuota() const { return colonne.empty(); }
+};
+
 struct Traduzione {
     QString testo;
     QStringList parametri;   // server: the name of $1, $2 ...: ":Nome", or empty for "?"
@@ -89,6 +103,7 @@ struct Traduzione {
     bool nascondiRowid = false;    // server: a "*" left as it is may show the tables' rowid
     bool ordinata = false;         // the rows come in an order fixed to the last tie (with `completamento`)
     Completamento completamento;   // what the data layer completes of that order
+    Consultazione consultazione;   // embedded engine: a join the program does
     QHash<QString, QString> nomi;  // server: each word of the text in lower case -> as written
 };
 

@@ -104,10 +104,13 @@ TEST(LetturaInAvanti, ComeLaLetturaIntera)
     EXPECT_GE(q.trova(QStringLiteral("Cognome"), {QStringLiteral("COGNOME1")}), 0);
 }
 
-// The owner list's DISTINCT, which the embedded engine leaves to the data
-// layer: an owner of three units shows once per different row, also where a
-// repeated row is not next to its twin, where the runs of one name cross the
-// blocks read forward, and where a null and an empty text differ.
+// The owner list's DISTINCT and its join to the municipalities, which the
+// embedded engine leaves to the data layer: an owner of three units shows
+// once per different row, also where a repeated row is not next to its twin,
+// where the runs of one name cross the blocks read forward, where a null and
+// an empty text differ, where two municipalities bear one name (one row) and
+// where two rows of the municipalities bear one code (a row for each, as the
+// engine's join gives them).
 TEST(LetturaInAvanti, IlDistinctDellElencoComeQuelloDelMotore)
 {
     Ambiente a;
@@ -127,14 +130,20 @@ TEST(LetturaInAvanti, IlDistinctDellElencoComeQuelloDelMotore)
             const QVariant codFisc = unita == 1                         ? QVariant(QStringLiteral("B"))
                                      : unita == 2 && soggetto % 10 == 0 ? QVariant()
                                                                         : QVariant(QStringLiteral("A"));
+            const QString luogo = soggetto % 10 == 5 && unita == 0   ? QStringLiteral("H501")
+                                  : soggetto % 10 == 3 && unita == 1 ? QStringLiteral("Z901")
+                                                                     : QStringLiteral("G479");
             const QVariantList v{s, soggetto, cognome + QStringLiteral(" N"), cognome,
-                                 soggetto % 7 ? QVariant(QStringLiteral("1970-01-02")) : QVariant(),
-                                 soggetto % 10 == 5 && unita == 0 ? QStringLiteral("H501") : QStringLiteral("G479"),
-                                 codFisc};
+                                 soggetto % 7 ? QVariant(QStringLiteral("1970-01-02")) : QVariant(), luogo, codFisc};
             for (int k = 0; k < v.size(); ++k)
                 c.lega(k + 1, v[k]);
             c.esegui();
         }
+        // a municipality named as the managing one, and a second row for the code H501
+        db->prepara(QStringLiteral("INSERT INTO tComuni (Nome, CodiceCat) SELECT Nome, 'Z901' FROM tComuni "
+                                   "WHERE CodiceCat = 'G479'"))
+            .esegui();
+        db->prepara(QStringLiteral("INSERT INTO tComuni (Nome, CodiceCat) VALUES ('ROMA BIS', 'H501')")).esegui();
         t.conferma();
     }
     TdTabelle d;
@@ -144,9 +153,9 @@ TEST(LetturaInAvanti, IlDistinctDellElencoComeQuelloDelMotore)
                        "tUnImm5_6.Denominazione, NData, tComuni.Nome AS NComune, tUnImm5_6.CodFisc"),
         QStringLiteral("FROM tUnImm5_6 LEFT JOIN tComuni ON tUnImm5_6.NLuogo = tComuni.CodiceCat"),
         QStringLiteral("ORDER BY tUnImm5_6.Denominazione")};
-    auto leggi = [&](bool inAvanti) {
+    auto leggi = [&](bool inAvanti, const QStringList& sql) {
         Query q(d.ADOConnection1, QStringLiteral("q"));
-        q.sql = elenco;
+        q.sql = sql;
         q.impostaInAvanti(inAvanti);
         Istantanea vista(d.connessione());
         q.apri();
@@ -169,10 +178,18 @@ TEST(LetturaInAvanti, IlDistinctDellElencoComeQuelloDelMotore)
                                 "u.Denominazione, u.NData, c.Nome, u.CodFisc FROM tUnImm5_6 AS u LEFT JOIN tComuni AS c "
                                 "ON u.NLuogo = c.CodiceCat) AS x")};
     conta.apri();
-    const QStringList intera = leggi(false);
+    const QStringList intera = leggi(false, elenco);
     EXPECT_EQ(intera.size(), conta.valore(u"N").toInt());
-    // owners in ten with a null tax code and ten with another birthplace: three rows
-    EXPECT_EQ(intera.size(), 1200 * 2 + 120 + 120);
+    // one owner in ten with a null tax code: three rows; one in ten born in
+    // H501, which two rows of the municipalities bear: four
+    EXPECT_EQ(intera.size(), 1200 * 2 + 120 + 2 * 120);
     EXPECT_EQ(QSet<QString>(intera.begin(), intera.end()).size(), intera.size());
-    EXPECT_EQ(leggi(true), intera);
+    EXPECT_EQ(leggi(true, elenco), intera);
+    // the same rows as the engine's own join and DISTINCT, in a subquery
+    QStringList motore = leggi(false, {QStringLiteral("SELECT * FROM (") + elenco[0] + QLatin1Char(' ') + elenco[1] +
+                                       QStringLiteral(") AS x")});
+    QStringList ordinate = intera;
+    std::sort(motore.begin(), motore.end());
+    std::sort(ordinate.begin(), ordinate.end());
+    EXPECT_EQ(ordinate, motore);
 }

@@ -81,13 +81,13 @@ TEST(Traduzione, UnTestoDueMotori)
                         "BY chiave_nomi(Cognome) NULLS FIRST, Cognome NULLS FIRST, 1 NULLS FIRST LIMIT 3) ORDER BY "
                         "tUnImm5_6.rowid NULLS FIRST")},
         // the owner list: its ties go on along the index that keeps its order (the rest, Completamento);
-        // on the file the DISTINCT too is the data layer's
+        // on the file the DISTINCT and the join to the municipalities too are the data layer's
         {"SELECT DISTINCT tUnImm5_6.Codice, tUnImm5_6.Cognome, tUnImm5_6.Nome, tUnImm5_6.Soggetto, "
          "tUnImm5_6.Denominazione, NData, tComuni.Nome AS NComune, tUnImm5_6.CodFisc FROM tUnImm5_6 LEFT JOIN tComuni "
          "ON tUnImm5_6.NLuogo = tComuni.CodiceCat ORDER BY tUnImm5_6.Denominazione",
          "SELECT tUnImm5_6.Codice, tUnImm5_6.Cognome, tUnImm5_6.Nome, tUnImm5_6.Soggetto, "
-         "tUnImm5_6.Denominazione, NData, tComuni.Nome AS NComune, tUnImm5_6.CodFisc FROM tUnImm5_6 LEFT JOIN tComuni "
-         "ON tUnImm5_6.NLuogo = tComuni.CodiceCat ORDER BY tUnImm5_6.Denominazione COLLATE NOMI, 1, 2, 3, 4, 6",
+         "tUnImm5_6.Denominazione, NData, tUnImm5_6.NLuogo AS NComune, tUnImm5_6.CodFisc FROM tUnImm5_6 "
+         "ORDER BY tUnImm5_6.Denominazione COLLATE NOMI, 1, 2, 3, 4, 6",
          QStringLiteral("SELECT tUnImm5_6.Codice, tUnImm5_6.Cognome, tUnImm5_6.Nome, tUnImm5_6.Soggetto, "
                         "tUnImm5_6.Denominazione, NData, tComuni.Nome AS NComune, tUnImm5_6.CodFisc FROM tUnImm5_6 LEFT "
                         "JOIN tComuni ON tUnImm5_6.NLuogo = tComuni.CodiceCat GROUP BY 1, 2, 3, 4, 5, 6, 7, 8 ORDER BY "
@@ -196,6 +196,39 @@ TEST(Traduzione, ParametriColonneEOrdine)
         EXPECT_EQ(e.completamento.uguali, (std::vector<int>{4, 0, 1, 2, 3, 5}));
         EXPECT_EQ(e.completamento.per, (std::vector<int>{6, 7}));
         EXPECT_EQ(e.completamento.distinti, d == Dialetto::Sqlite);
+        using Colonne = std::vector<std::pair<int, QString>>;
+        const Colonne nomeComune{{6, QStringLiteral("Nome")}};
+        EXPECT_EQ(e.consultazione.colonne, d == Dialetto::Sqlite ? nomeComune : Colonne());
+        EXPECT_EQ(e.consultazione.tabella, d == Dialetto::Sqlite ? QStringLiteral("tComuni") : QString());
+        EXPECT_EQ(e.consultazione.chiaveTabella, d == Dialetto::Sqlite ? QStringLiteral("CodiceCat") : QString());
+    }
+    // the join stays the engine's wherever the program could not give its rows
+    // for it: the looked-up table named or ordered on elsewhere, a column of it
+    // without a source, without an alias, another kind of join, a LIMIT
+    const QString lista = QStringLiteral("SELECT DISTINCT tUnImm5_6.Codice, tUnImm5_6.Cognome, tUnImm5_6.Nome, "
+                                         "tUnImm5_6.Soggetto, tUnImm5_6.Denominazione, NData, %1, tUnImm5_6.CodFisc "
+                                         "FROM tUnImm5_6 %2 ORDER BY tUnImm5_6.Denominazione%3");
+    const QString join = QStringLiteral("LEFT JOIN tComuni ON tUnImm5_6.NLuogo = tComuni.CodiceCat");
+    const QString voce = QStringLiteral("tComuni.Nome AS NComune");
+    struct Join {
+        QString voce, join, coda;
+        bool consultata;
+    } joins[] = {
+        {voce, join, {}, true},
+        {QStringLiteral("c.Nome AS NComune"), QStringLiteral("LEFT OUTER JOIN tComuni AS c ON c.CodiceCat = tUnImm5_6.NLuogo"), {}, true},
+        {voce, join + QStringLiteral(" WHERE tComuni.Provincia = 'PU'"), {}, false},
+        {voce, join + QStringLiteral(" WHERE Provincia = 'PU'"), {}, false},
+        {QStringLiteral("tComuni.Nome"), join, {}, false},
+        {QStringLiteral("tComuni.Codice AS NComune"), join, {}, false},  // a number
+        {voce, QStringLiteral("INNER JOIN tComuni ON tUnImm5_6.NLuogo = tComuni.CodiceCat"), {}, false},
+        {voce, QStringLiteral("LEFT JOIN tComuni ON tUnImm5_6.NLuogo = tComuni.CodiceCat AND tComuni.Cap > 0"), {}, false},
+        {voce, join, QStringLiteral(" LIMIT 5"), false},
+    };
+    for (const Join& j : joins) {
+        const QString sql = lista.arg(j.voce, j.join, j.coda);
+        const auto e = TraduzioneSql::traduci(sql, Dialetto::Sqlite);
+        EXPECT_EQ(!e.consultazione.vuota(), j.consultata) << sql.toStdString();
+        EXPECT_EQ(e.testo.contains(QStringLiteral("JOIN")), !j.consultata) << e.testo.toStdString();
     }
     // which statements fix the order of their rows to the last tie
     struct Ordine {
