@@ -225,6 +225,12 @@ private:
     std::vector<ValoreCampo> buffer_;
     int rigaInModifica_ = -1;
     mutable std::map<QString, std::unique_ptr<Indice>> indici_;
+    struct UltimaRicerca {
+        QString campi;
+        bool ignora = false;
+        const Indice* indice = nullptr;
+    };
+    mutable UltimaRicerca ultimaRicerca_;  // the fields of the last search that used an index, and that index
     int perNomi_ = -1;               // ordinatoPerNomi
     mutable int nomiPiegabili_ = -1;  // whether its texts all keep their key when folded (-1: not yet read)
     int sospensioni_ = 0;

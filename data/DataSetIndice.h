@@ -20,8 +20,19 @@ struct DataSet::Indice {
         std::vector<uint8_t> nulli;
         std::vector<std::pair<uint32_t, uint32_t>> pos;  // texts (null reads as empty)
         std::string testi;
+        // each text's first eight bytes as one number (big-endian, zeros
+        // after its end): most comparisons of a search end there, in one
+        // array, without reaching the texts scattered in memory
+        std::vector<uint64_t> teste;
         std::string_view t(uint32_t i) const { return {testi.data() + pos[i].first, pos[i].second}; }
     };
+    static uint64_t testa(std::string_view t)
+    {
+        uint64_t n = 0;
+        for (size_t i = 0; i < 8; ++i)
+            n = n << 8 | (i < t.size() ? static_cast<unsigned char>(t[i]) : 0u);
+        return n;
+    }
     std::vector<Chiave> chiavi;
     std::vector<int> campi;
     std::vector<uint32_t> ordine;  // positions in chiavi's rows (= visible rows)

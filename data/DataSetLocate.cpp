@@ -41,6 +41,7 @@ std::string_view senzaBlanchiFinali(std::string_view s)
 void DataSet::azzeraIndici() const
 {
     indici_.clear();
+    ultimaRicerca_ = {};
     nomiPiegabili_ = -1;
 }
 
@@ -131,6 +132,7 @@ const DataSet::Indice* DataSet::indice(const QStringList& nomi, bool ignora) con
                 else
                     k.testi.append(u);
                 k.pos.emplace_back(inizio, uint32_t(k.testi.size() - inizio));
+                k.teste.push_back(Indice::testa(k.t(uint32_t(k.pos.size() - 1))));
             }
         } else {
             k.numeri.reserve(size_t(n));
@@ -154,6 +156,8 @@ const DataSet::Indice* DataSet::indice(const QStringList& nomi, bool ignora) con
     auto minore = [&](uint32_t a, uint32_t b) {
         for (const Indice::Chiave& k : ix->chiavi) {
             if (k.testo) {
+                if (k.teste[a] != k.teste[b])
+                    return k.teste[a] < k.teste[b];
                 const int c = k.t(a).compare(k.t(b));
                 if (c != 0)
                     return c < 0;
@@ -275,20 +279,31 @@ int DataSet::trova(const QString& campiChiave, const QVariantList& valori, Opzio
         throw Errore(QStringLiteral("%1: nessuna ricerca nei dati letti in avanti").arg(nome_));
     if (!aperto() || righe() == 0)
         return -1;
-    const QStringList nomi = campiChiave.split(QLatin1Char(';'), Qt::SkipEmptyParts);
-    if (nomi.isEmpty() || nomi.size() != valori.size())
-        return -1;
-    for (const QString& nome : nomi)
-        if (indiceCampo(nome.trimmed()) < 0)
+    // the same fields as the search before (a roll load repeats one a million
+    // times): its index, without reading the field names again
+    const Indice* ix = ultimaRicerca_.indice && ultimaRicerca_.ignora == opz.ignoraMaiuscole &&
+                               ultimaRicerca_.campi == campiChiave
+                           ? ultimaRicerca_.indice
+                           : nullptr;
+    if (!ix) {
+        const QStringList nomi = campiChiave.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        if (nomi.isEmpty() || nomi.size() != valori.size())
             return -1;
-    if (nomi.size() == 1 && opz.ignoraMaiuscole && perNomi_ >= 0 && indiceCampo(nomi[0].trimmed()) == perNomi_ &&
-        perNomi_ < campiMemorizzati_ && campi_[perNomi_].tipo == TipoCampo::Testo && !valori[0].isNull() &&
-        valori[0].typeId() == QMetaType::QString && !indici_.count(nomi[0].toLower() + QStringLiteral("|i"))) {
-        const int r = trovaLungoINomi(perNomi_, valori[0].toString(), opz.chiaveParziale);
-        if (r != -2)
-            return r;
+        for (const QString& nome : nomi)
+            if (indiceCampo(nome.trimmed()) < 0)
+                return -1;
+        if (nomi.size() == 1 && opz.ignoraMaiuscole && perNomi_ >= 0 && indiceCampo(nomi[0].trimmed()) == perNomi_ &&
+            perNomi_ < campiMemorizzati_ && campi_[perNomi_].tipo == TipoCampo::Testo && !valori[0].isNull() &&
+            valori[0].typeId() == QMetaType::QString && !indici_.count(nomi[0].toLower() + QStringLiteral("|i"))) {
+            const int r = trovaLungoINomi(perNomi_, valori[0].toString(), opz.chiaveParziale);
+            if (r != -2)
+                return r;
+        }
+        ix = indice(nomi, opz.ignoraMaiuscole);
+        ultimaRicerca_ = {campiChiave, opz.ignoraMaiuscole, ix};
+    } else if (qsizetype(ix->campi.size()) != valori.size()) {
+        return -1;
     }
-    const Indice* ix = indice(nomi, opz.ignoraMaiuscole);
     try {
         // The values searched for, in the form of the index's keys.
         struct Cercato {
@@ -296,8 +311,9 @@ int DataSet::trova(const QString& campiChiave, const QVariantList& valori, Opzio
             qint64 numero = 0;
             std::string testo;
             bool prefisso = false;
+            uint64_t testa = 0, maschera = ~uint64_t(0);  // the first bytes compared, as the index's teste
         };
-        std::vector<Cercato> cercati(size_t(nomi.size()));
+        std::vector<Cercato> cercati(ix->campi.size());
         for (size_t i = 0; i < cercati.size(); ++i) {
             const DefCampo& def = campi_[ix->campi[i]];
             const QVariant& v = valori[qsizetype(i)];
@@ -315,6 +331,9 @@ int DataSet::trova(const QString& campiChiave, const QVariantList& valori, Opzio
                 // A partial key bears on the last field only, and an empty
                 // value then matches only the empty text.
                 c.prefisso = opz.chiaveParziale && i + 1 == cercati.size() && !c.testo.empty();
+                c.testa = Indice::testa(c.testo);
+                if (c.prefisso && c.testo.size() < 8)
+                    c.maschera = ~(~uint64_t(0) >> (8 * c.testo.size()));
             } else if (v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isEmpty())) {
                 c.nullo = true;
             } else if (def.tipo == TipoCampo::Data) {
@@ -344,6 +363,11 @@ int DataSet::trova(const QString& campiChiave, const QVariantList& valori, Opzio
                 const Indice::Chiave& k = ix->chiavi[i];
                 const Cercato& c = cercati[i];
                 if (k.testo) {
+                    // the first bytes decide unless they are the same (then a
+                    // text may end there, or hold a zero byte: the texts decide)
+                    const uint64_t a = k.teste[r] & c.maschera;
+                    if (a != c.testa)
+                        return a < c.testa ? -1 : 1;
                     std::string_view t = k.t(r);
                     if (c.prefisso && t.size() > c.testo.size())
                         t = t.substr(0, c.testo.size());
