@@ -21,6 +21,15 @@
 //   stored occurrence;
 // - "DELETE * FROM" loses its star.
 //
+// On the embedded engine only
+// - the DISTINCT of a SELECT ordered along an index is the data layer's
+//   (Completamento::distinti), and so is a LEFT JOIN of a table that only
+//   shows columns of its row (Consultazione): the engine would pass every
+//   row through a temporary tree and a join, the data layer compares a row
+//   with the few before it and looks a key up in a table read once;
+// - a list ordered first by a name says so (Completamento::perNomi): a
+//   search on that name walks the list instead of building an index.
+//
 // On the server only
 // - parameters ":Nome", "?" and "?NNN" become $1, $2 ..., numbered as the
 //   embedded engine numbers them (one number per name);
