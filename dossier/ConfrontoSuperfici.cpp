@@ -68,8 +68,29 @@ struct ChiaveUnita {
 struct SuperficieUnita {
     ChiaveUnita chiave;
     qint64 somma = 0;
+    // its rows of an ordinary category and their surface (nulls add nothing)
+    qint64 sommaOrdinaria = 0;
+    uint32_t ordinarie = 0;
     bool valori = false;
 };
+
+// A row of tUnImm1 as `substr(Categoria, 1, 1) IN ('A', 'B', 'C') AND
+// COALESCE(BeneComune, 0) = 0` takes it: a text category of groups A to C,
+// not a common part (a BeneComune that is not a number equals no 0).
+bool Ordinaria(const Comando& q, int categoria, int beneComune)
+{
+    if (q.tipo(categoria) != Comando::Tipo::Testo)
+        return false;
+    const std::string_view c = q.utf8(categoria);
+    if (c.empty() || (c.front() != 'A' && c.front() != 'B' && c.front() != 'C'))
+        return false;
+    switch (q.tipo(beneComune)) {
+    case Comando::Tipo::Nullo: return true;
+    case Comando::Tipo::Intero: return q.intero(beneComune) == 0;
+    case Comando::Tipo::Reale: return q.reale(beneComune) == 0.0;
+    default: return false;
+    }
+}
 
 // Looked up once per owner row: by the text as read, without a copy.
 class Sezioni {
@@ -95,25 +116,36 @@ private:
 TotaliSoggetti::TotaliSoggetti(TdTabelle& d, const QString& codice)
 {
     // ConfrontoSuperfici's sum for every owner: each unit of the municipality
-    // once for each owner listed on it. Read as two ordered scans of covering
-    // indexes and joined here: the engine's own join and grouping of a
-    // million owners took a sort of every row, several times longer.
+    // once for each owner listed on it. Read as a scan of the units and an
+    // ordered scan of the owners' covering index, joined here: the engine's
+    // own join and grouping of a million owners took a sort of every row,
+    // several times longer.
     Connessione& db = d.connessione();
     Sezioni sezioni;
     std::vector<SuperficieUnita> unita;
+    const QByteArray comune = codice.toUtf8();
+    const std::string_view comuneUtf8(comune.constData(), size_t(comune.size()));
     {
-        Comando q = db.prepara(QStringLiteral("SELECT Sezione, Immobile, Progressivo, Superficie FROM tUnImm1 "
-                                              "WHERE Codice = :Codice"));
-        q.lega(QStringLiteral(":Codice"), codice);
+        // the whole table in stored order, the municipality picked here: the
+        // category is in no index, and a lookup per row would cost more
+        Comando q = db.prepara(QStringLiteral("SELECT Codice, Sezione, Immobile, Progressivo, Superficie, Categoria, "
+                                              "BeneComune FROM tUnImm1"));
         q.leggiABlocchi(true);  // a server sends them a block at a time
         while (q.passo()) {
-            // a null part of the key joins nothing
-            if (q.tipo(0) == Comando::Tipo::Nullo || q.tipo(1) == Comando::Tipo::Nullo || q.tipo(2) == Comando::Tipo::Nullo)
+            if (q.tipo(0) != Comando::Tipo::Testo || q.utf8(0) != comuneUtf8)
                 continue;
-            SuperficieUnita u{{sezioni.numero(q.utf8(0)), q.intero(1), q.intero(2)}};
-            if (q.tipo(3) != Comando::Tipo::Nullo) {
-                u.somma = q.intero(3);
+            // a null part of the key joins nothing
+            if (q.tipo(1) == Comando::Tipo::Nullo || q.tipo(2) == Comando::Tipo::Nullo || q.tipo(3) == Comando::Tipo::Nullo)
+                continue;
+            SuperficieUnita u{.chiave = {sezioni.numero(q.utf8(1)), q.intero(2), q.intero(3)}};
+            const bool nulla = q.tipo(4) == Comando::Tipo::Nullo;
+            if (!nulla) {
+                u.somma = q.intero(4);
                 u.valori = true;
+            }
+            if (Ordinaria(q, 5, 6)) {
+                u.ordinarie = 1;
+                u.sommaOrdinaria = nulla ? 0 : u.somma;
             }
             unita.push_back(u);
         }
@@ -125,6 +157,8 @@ TotaliSoggetti::TotaliSoggetti(TdTabelle& d, const QString& codice)
         if (n > 0 && unita[n - 1].chiave == unita[i].chiave) {
             unita[n - 1].somma += unita[i].somma;
             unita[n - 1].valori = unita[n - 1].valori || unita[i].valori;
+            unita[n - 1].ordinarie += unita[i].ordinarie;
+            unita[n - 1].sommaOrdinaria += unita[i].sommaOrdinaria;
         } else {
             unita[n++] = unita[i];
         }
@@ -136,18 +170,19 @@ TotaliSoggetti::TotaliSoggetti(TdTabelle& d, const QString& codice)
     Comando q = db.prepara(QStringLiteral("SELECT Soggetto, Codice, Sezione, Immobile, Progressivo FROM tUnImm5_6 "
                                           "ORDER BY Soggetto, Codice, Sezione, Immobile, Progressivo"));
     q.leggiABlocchi(true);
-    const QByteArray comune = codice.toUtf8();
     bool inCorso = false, conUnita = false, valori = false;
-    qint64 soggetto = 0, somma = 0;
+    qint64 soggetto = 0, somma = 0, sommaOrdinaria = 0;
+    uint32_t ordinarie = 0;
     std::optional<std::pair<qint64, ChiaveUnita>> precedente;
     auto chiudi = [&] {
         if (inCorso && conUnita)
-            totali_.push_back({soggetto, valori ? std::optional<qint64>(somma) : std::nullopt});
+            totali_.push_back({soggetto, valori ? std::optional<qint64>(somma) : std::nullopt, sommaOrdinaria, ordinarie});
         inCorso = conUnita = valori = false;
-        somma = 0;
+        somma = sommaOrdinaria = 0;
+        ordinarie = 0;
     };
     while (q.passo()) {
-        if (q.tipo(1) == Comando::Tipo::Nullo || q.utf8(1) != std::string_view(comune.constData(), size_t(comune.size())))
+        if (q.tipo(1) == Comando::Tipo::Nullo || q.utf8(1) != comuneUtf8)
             continue;
         if (q.tipo(2) == Comando::Tipo::Nullo || q.tipo(3) == Comando::Tipo::Nullo || q.tipo(4) == Comando::Tipo::Nullo)
             continue;
@@ -169,6 +204,8 @@ TotaliSoggetti::TotaliSoggetti(TdTabelle& d, const QString& codice)
         if (it == unita.end() || it->chiave != k)
             continue;
         conUnita = true;
+        ordinarie += it->ordinarie;
+        sommaOrdinaria += it->sommaOrdinaria;
         if (it->valori) {
             somma += it->somma;
             valori = true;
@@ -186,4 +223,25 @@ Confronto TotaliSoggetti::confronta(qint64 soggetto, qint32 ruolo) const
     const auto it = std::lower_bound(totali_.begin(), totali_.end(), soggetto,
                                      [](const Totale& t, qint64 s) { return t.soggetto < s; });
     return Confronta(it != totali_.end() && it->soggetto == soggetto ? it->superficie : std::nullopt, ruolo);
+}
+
+void TotaliSoggetti::segnaPresente(qint64 soggetto)
+{
+    const auto it = std::lower_bound(totali_.begin(), totali_.end(), soggetto,
+                                     [](const Totale& t, qint64 s) { return t.soggetto < s; });
+    if (it != totali_.end() && it->soggetto == soggetto)
+        it->presente = true;
+}
+
+TotaliSoggetti::Assenti TotaliSoggetti::assenti() const
+{
+    Assenti a;
+    for (const Totale& t : totali_) {
+        if (t.unitaOrdinarie == 0 || t.presente)
+            continue;
+        ++a.soggetti;
+        a.unita += t.unitaOrdinarie;
+        a.superficie += t.superficieOrdinaria;
+    }
+    return a;
 }

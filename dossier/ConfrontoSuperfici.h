@@ -37,10 +37,25 @@ public:
     // What ConfrontoSuperfici gives for that owner.
     Confronto confronta(qint64 soggetto, qint32 ruolo) const;
 
+    // Marks an owner as found by a roll row.
+    void segnaPresente(qint64 soggetto);
+    // The owners with units of an ordinary category (groups A, B and C,
+    // common parts excluded) not marked: how many, their rows of such units
+    // and those rows' surface, as the list of the owners not in the roll
+    // counts them. Read in the same pass, so that the roll load has the
+    // figures without a query of its own.
+    struct Assenti {
+        qint64 soggetti = 0, unita = 0, superficie = 0;
+    };
+    Assenti assenti() const;
+
 private:
     struct Totale {
         qint64 soggetto;
         std::optional<qint64> superficie;
+        qint64 superficieOrdinaria = 0;
+        uint32_t unitaOrdinarie = 0;
+        bool presente = false;
     };
     std::vector<Totale> totali_;  // by owner
 };

@@ -86,13 +86,30 @@ protected:
                                  QStringLiteral("09/09/1999"), QStringLiteral("SPSGNI99P09G479A"), QStringLiteral("50")) +
                             QStringLiteral("\r\n"));
     }
-    void carica()
+    RisultatoRuolo carica()
     {
         dati = std::make_unique<TdTabelle>();
         dati->DataModuleCreate();
         Query elenco(dati->ADOConnection1, QStringLiteral("ADOQuery1"));
         ElencoSoggetti::apri(elenco, *dati);
-        CaricaRuolo(*dati, elenco, QStringLiteral("ruolo.txt"));
+        return CaricaRuolo(*dati, elenco, QStringLiteral("ruolo.txt"));
+    }
+    // The summary the load gathered as it stored its rows, against the one
+    // read back in SQL: every figure.
+    static void uguali(const RiepilogoRuolo& caricato, const RiepilogoRuolo& letto)
+    {
+        EXPECT_EQ(caricato.righeTesto(), letto.righeTesto());
+        const auto figure = [](const RiepilogoRuolo& r) {
+            std::vector<qint64> v{r.righe,       r.trovati,       r.nonTrovati,       r.ricercaNota,
+                                  r.perNome,     r.perCodiceFiscale, r.inRegola,      r.sotto,
+                                  r.accertabile, r.assentiNoti,   r.assenti,          r.unitaAssenti,
+                                  r.superficieAssenti};
+            for (const RiepilogoRuolo::Fascia& f : r.fasce)
+                v.insert(v.end(), {f.da, f.a, f.righe, f.superficie});
+            return v;
+        };
+        EXPECT_EQ(figure(caricato), figure(letto));
+        EXPECT_EQ(caricato.assentiNonNoti, letto.assentiNonNoti);
     }
     qint64 conta(const QString& sql)
     {
@@ -156,8 +173,9 @@ TEST_F(Assenti, ElencoLettoComeStampato)
 // The summary's figures against counts in SQL, and its lines.
 TEST_F(Assenti, RiepilogoComeLeContePerSql)
 {
-    carica();
+    const RiepilogoRuolo caricato = carica().riepilogo;
     const RiepilogoRuolo r = RiepilogoRuolo::calcola(*dati);
+    uguali(caricato, r);
     EXPECT_EQ(r.righe, conta(QStringLiteral("SELECT COUNT(*) FROM tRsuTot")));
     EXPECT_EQ(r.righe, 3);
     EXPECT_TRUE(r.ricercaNota);
@@ -187,6 +205,32 @@ TEST_F(Assenti, RiepilogoComeLeContePerSql)
                                           "catastale")}));
 }
 
+// The owners not in the roll as the load counts them, on units the list's
+// query joins in its own way: an owner listed twice on a unit, a unit of two
+// rows, a category in lower case (not of groups A to C for SQL), a common
+// part left null, a unit whose section is null.
+TEST_F(Assenti, IlCaricamentoContaComeLaQuery)
+{
+    amb->soggetto(QStringLiteral("G479"), 3, 9, QStringLiteral("VERDI"), QStringLiteral("LUCA"),
+                  QStringLiteral("VRDLCU70H05G479W"), QStringLiteral("1970-06-05"));
+    for (int immobile : {12, 13})
+        amb->soggetto(QStringLiteral("G479"), immobile, 15, QStringLiteral("ROSA"), QStringLiteral("EVA"),
+                      QStringLiteral("RSOVEA76A41G479E"), QStringLiteral("1976-01-01"));
+    amb->soggetto(QStringLiteral("G479"), 14, 16, QStringLiteral("GRIGI"), QStringLiteral("UGO"),
+                  QStringLiteral("GRGUGO77A01G479D"), QStringLiteral("1977-01-01"));
+    amb->sql(QStringLiteral(
+        "INSERT INTO tUnImm1 (Codice, Sezione, Immobile, Progressivo, Categoria, BeneComune, Superficie) VALUES "
+        "('G479', '', 3, 1, 'A03', 0, 5), ('G479', '', 12, 1, 'a02', 0, 40), ('G479', '', 13, 1, 'B01', NULL, NULL), "
+        "('G479', NULL, 14, 1, 'A02', 0, 33)"));
+    const RiepilogoRuolo caricato = carica().riepilogo;
+    uguali(caricato, RiepilogoRuolo::calcola(*dati));
+    // VERDI 2 rows and 100 m² (unit 3 once, both its rows), D'ANGELO 2 and
+    // 212, BLU 1 and none, ROSA 1 (the B01 unit) and none; not GRIGI
+    EXPECT_EQ(caricato.assenti, 4);
+    EXPECT_EQ(caricato.unitaAssenti, 6);
+    EXPECT_EQ(caricato.superficieAssenti, 312);
+}
+
 // A database made before tRsuTot kept the owner each row found: the roll
 // load, the listing and the summary work as before; the list of the owners
 // not in the roll says how to get it, never a wrong list. Copied into a new
@@ -195,7 +239,7 @@ TEST_F(Assenti, DatabasePrecedenteLoDice)
 {
     amb->sql(QStringLiteral("ALTER TABLE tRsuTot DROP COLUMN Soggetto"));
     amb->sql(QStringLiteral("ALTER TABLE tRsuTot DROP COLUMN Trovato"));
-    carica();
+    const RiepilogoRuolo caricato = carica().riepilogo;
     EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM tRsuTot WHERE Accertabile = 8")), 1);
     EXPECT_GE(ReportTabulato(*dati).prepara(adesso).numeroPagine(), 1);
     try {
@@ -205,6 +249,7 @@ TEST_F(Assenti, DatabasePrecedenteLoDice)
         EXPECT_TRUE(e.testo().contains(QStringLiteral("copiare il database in uno nuovo"))) << e.testo().toStdString();
     }
     RiepilogoRuolo r = RiepilogoRuolo::calcola(*dati);
+    uguali(caricato, r);
     EXPECT_EQ(r.righe, 3);
     EXPECT_FALSE(r.ricercaNota);
     EXPECT_FALSE(r.assentiNoti);

@@ -5,6 +5,7 @@
 #include "FileTesto.h"
 #include "Query.h"
 #include "RigaRuolo.h"
+#include "SoggettiAssenti.h"
 #include "dmTabelle.h"
 
 #include <QDir>
@@ -106,10 +107,11 @@ RisultatoRuolo CaricaRuolo(TdTabelle& d, Query& elenco, const QString& file, Ava
     t.apri();
     const Colonne col(t);  // once open: the columns of this database
     r.soggettiRegistrati = col.soggetto >= 0 && col.trovato >= 0;
+    r.riepilogo = RiepilogoRuolo::vuoto(r.soggettiRegistrati);
     FineCaricamento fine{d, elenco, avanzamento, std::nullopt};
     Transazione tr(d.connessione());
     // every owner's cadastral surface at once, in the transaction's view
-    const TotaliSoggetti totali(d, d.codiceGestione());
+    TotaliSoggetti totali(d, d.codiceGestione());
     d.qGeneric.chiudi();
     d.qGeneric.sql = {QStringLiteral("DELETE FROM tRsuTot")};
     d.qGeneric.eseguiSql();
@@ -155,6 +157,10 @@ RisultatoRuolo CaricaRuolo(TdTabelle& d, Query& elenco, const QString& file, Ava
                 t.impostaValore(col.accertabile, c.accertabile);
                 t.impostaTesto(col.presente, QString());
                 ++r.trovati;
+                totali.segnaPresente(chi);
+                r.riepilogo.contaRiga(true, trovato == Ricerca::PerNome, c.accertabile);
+            } else {
+                r.riepilogo.contaRiga(false, false, 0);
             }
             t.impostaTesto(col.indirizzo, riga.indirizzo);
             t.impostaTesto(col.citta, riga.citta);
@@ -182,5 +188,21 @@ RisultatoRuolo CaricaRuolo(TdTabelle& d, Query& elenco, const QString& file, Ava
                          .arg(TestoEccezioneCorrente()));
     }
     r.avvisoRegistro = d.connessione().consolidaRegistro();
+    if (r.soggettiRegistrati) {
+        const TotaliSoggetti::Assenti a = totali.assenti();
+        r.riepilogo.assentiNoti = true;
+        r.riepilogo.assenti = a.soggetti;
+        r.riepilogo.unitaAssenti = a.unita;
+        r.riepilogo.superficieAssenti = a.superficie;
+    } else if (const auto perche = SoggettiAssenti::nonDisponibile(d)) {
+        r.riepilogo.assentiNonNoti = *perche;
+    } else {
+        // tRsuTot keeps the owner but not how it was found: the rows stored say
+        const SoggettiAssenti::Totali a = SoggettiAssenti::totali(d);
+        r.riepilogo.assentiNoti = true;
+        r.riepilogo.assenti = a.soggetti;
+        r.riepilogo.unitaAssenti = a.unita;
+        r.riepilogo.superficieAssenti = a.superficie;
+    }
     return r;
 }

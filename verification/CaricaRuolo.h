@@ -5,6 +5,7 @@
 
 #include "Avanzamento.h"
 #include "Errore.h"
+#include "RiepilogoRuolo.h"
 
 #include <QString>
 #include <QVariant>
@@ -21,6 +22,9 @@ struct RisultatoRuolo {
     bool soggettiRegistrati = false;
     // Committed, but not yet all in the database file (Connessione::consolidaRegistro).
     QString avvisoRegistro;
+    // The summary of what was stored, as RiepilogoRuolo::calcola reads it
+    // back, gathered while storing.
+    RiepilogoRuolo riepilogo;
 };
 
 // Opens the roll file, counts its lines, then empties tRsuTot and stores one

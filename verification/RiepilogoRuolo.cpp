@@ -13,6 +13,19 @@ const std::pair<qint64, qint64> limiti[] = {{1, 10}, {11, 25}, {26, 50}, {51, 10
 
 const char* const trovato = "COALESCE(Presente, '') <> '*'";
 
+std::vector<RiepilogoRuolo::Fascia> fasceVuote()
+{
+    std::vector<RiepilogoRuolo::Fascia> fasce;
+    for (const auto& [da, a] : limiti) {
+        RiepilogoRuolo::Fascia f;
+        f.da = da;
+        f.a = a;
+        f.nome = a ? QStringLiteral("%1-%2 m²").arg(da).arg(a) : QStringLiteral("oltre %1 m²").arg(da - 1);
+        fasce.push_back(f);
+    }
+    return fasce;
+}
+
 }  // namespace
 
 QString Migliaia(qint64 n) { return QLocale(QLocale::Italian, QLocale::Italy).toString(n); }
@@ -53,13 +66,7 @@ RiepilogoRuolo RiepilogoRuolo::calcola(TdTabelle& d)
         // a load that did not keep it (older, or copied from an older database)
         r.ricercaNota = r.perNome + r.perCodiceFiscale == r.trovati;
     }
-    for (const auto& [da, a] : limiti) {
-        Fascia f;
-        f.da = da;
-        f.a = a;
-        f.nome = a ? QStringLiteral("%1-%2 m²").arg(da).arg(a) : QStringLiteral("oltre %1 m²").arg(da - 1);
-        r.fasce.push_back(f);
-    }
+    r.fasce = fasceVuote();
     {
         QString caso = QStringLiteral("CASE");
         for (size_t i = 0; i + 1 < std::size(limiti); ++i)
@@ -86,6 +93,38 @@ RiepilogoRuolo RiepilogoRuolo::calcola(TdTabelle& d)
         r.superficieAssenti = t.superficie;
     }
     return r;
+}
+
+RiepilogoRuolo RiepilogoRuolo::vuoto(bool ricercaNota)
+{
+    RiepilogoRuolo r;
+    r.ricercaNota = ricercaNota;
+    r.fasce = fasceVuote();
+    return r;
+}
+
+void RiepilogoRuolo::contaRiga(bool trovata, bool nome, qint32 daAccertare)
+{
+    ++righe;
+    if (!trovata) {
+        ++nonTrovati;
+        return;
+    }
+    ++trovati;
+    if (ricercaNota)
+        ++(nome ? perNome : perCodiceFiscale);
+    if (daAccertare <= 0) {
+        ++inRegola;
+        return;
+    }
+    ++sotto;
+    accertabile += daAccertare;
+    // the first band whose upper bound holds it; the last has none
+    size_t i = 0;
+    while (i + 1 < fasce.size() && daAccertare > fasce[i].a)
+        ++i;
+    ++fasce[i].righe;
+    fasce[i].superficie += daAccertare;
 }
 
 QStringList RiepilogoRuolo::righeTesto() const

@@ -36,6 +36,12 @@ struct RiepilogoRuolo {
 
     // Reads the figures in one snapshot of the database.
     static RiepilogoRuolo calcola(TdTabelle& dati);
+
+    // The same figures gathered by the roll load as it stores its rows (a
+    // query over a million rows less): an empty summary with its bands, then
+    // one call per row stored. The owners not in the roll are set apart.
+    static RiepilogoRuolo vuoto(bool ricercaNota);
+    void contaRiga(bool trovata, bool nome, qint32 daAccertare);
     // One line per figure, for the command line and the report.
     QStringList righeTesto() const;
 };

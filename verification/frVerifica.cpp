@@ -24,6 +24,7 @@
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QVBoxLayout>
+#include <optional>
 #include <QProgressBar>
 #include <QToolBar>
 #include <QShowEvent>
@@ -153,17 +154,24 @@ void TfVerifica::BitBtn1Click()
 {
     // The box comes once the cursor, the bar and the owner list are restored.
     QString errore, avviso;
+    std::optional<RiepilogoRuolo> caricato;
     {
         CursoreAttesa attesa;
         try {
             BarraAvanzamento barra(ProgressBar1);
-            avviso = CaricaRuolo(dati_, elenco_, FileRuolo(), &barra).avvisoRegistro;
+            RisultatoRuolo r = CaricaRuolo(dati_, elenco_, FileRuolo(), &barra);
+            avviso = r.avvisoRegistro;
+            caricato = std::move(r.riepilogo);
         } catch (...) {
             errore = TestoEccezioneCorrente();
         }
         ProgressBar1->hide();
     }
-    aggiornaRiepilogo();  // what is stored now: the new load, or the previous one
+    // what is stored now: the new load as it stored it, or the previous one read again
+    if (caricato)
+        Riepilogo->mostra(*caricato);
+    else
+        aggiornaRiepilogo();
     if (!errore.isEmpty())
         Messaggi::erroreStandard(this, errore);
     // committed, but a copy of sorvel.mdb alone would not hold all of it yet

@@ -5,7 +5,6 @@
 #include "Errore.h"
 #include "Percorsi.h"
 #include "Query.h"
-#include "RiepilogoRuolo.h"
 #include "dmTabelle.h"
 
 namespace Cli {
@@ -27,8 +26,8 @@ int verify(const QStringList& arg)
           << QString::number(t.elapsed() / 1000.0, 'f', 2) << " s.\n";
     if (!r.avvisoRegistro.isEmpty())
         err() << "Attenzione: " << FraseConPunto(r.avvisoRegistro) << '\n';
-    // the outcome at a glance
-    for (const QString& riga : RiepilogoRuolo::calcola(d).righeTesto())
+    // the outcome at a glance, as the load stored it
+    for (const QString& riga : r.riepilogo.righeTesto())
         out() << riga << '\n';
     return 0;
 }
