@@ -149,11 +149,28 @@ int confronta(std::string_view a, std::string_view b)
 std::string chiave(std::string_view utf8)
 {
     std::string k;
-    k.reserve(utf8.size());
-    Piegatore p(utf8);
+    aggiungiChiave(utf8, k);
+    return k;
+}
+
+void aggiungiChiave(std::string_view utf8, std::string& k)
+{
+    // ASCII byte by byte, as piega() folds it; from the first other byte on,
+    // character by character
+    size_t i = 0;
+    for (; i < utf8.size(); ++i) {
+        const auto b = static_cast<unsigned char>(utf8[i]);
+        if (b >= 0x80)
+            break;
+        if (b == '\'' || b == '`')
+            continue;
+        k.push_back(char(b >= 'a' && b <= 'z' ? b - 32 : b));
+    }
+    if (i == utf8.size())
+        return;
+    Piegatore p(utf8.substr(i));
     for (char32_t c = p.prossimo(); c != 0; c = p.prossimo())
         scriviUtf8(c, k);
-    return k;
 }
 
 int confrontaChiave(std::string_view testo, std::string_view k, bool prefisso)

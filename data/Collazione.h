@@ -23,6 +23,8 @@ int confronta(std::string_view a, std::string_view b);
 // letters without accents, apostrophes dropped). Two names with the same key
 // are ordered by their exact text.
 std::string chiave(std::string_view utf8);
+// The same, appended to `k` (a million keys without a string each).
+void aggiungiChiave(std::string_view utf8, std::string& k);
 QString chiave(const QString& testo);
 
 // The key of `testo`, folded as it is read, against a key already made: <0,

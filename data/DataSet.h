@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <exception>
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
 
@@ -114,6 +115,11 @@ public:
     bool Locate(const QString& campi, const QVariantList& valori, OpzioniLocate opzioni = {});
     // The same search without moving: the row, or -1.
     int trova(const QString& campi, const QVariantList& valori, OpzioniLocate opzioni = {}) const;
+    // Builds on another thread, from a copy of the fields (stored ones) and
+    // of the visible rows, the index the first search on `campi` would build:
+    // that search then waits only for what is left of it. A change of the
+    // rows waits for it and drops it.
+    void preparaRicerca(const QString& campi, bool ignoraMaiuscole) const;
 
     void aggiungi();  // begins a new row (append)
     void modifica();  // begins editing the current row
@@ -225,6 +231,7 @@ private:
     std::vector<ValoreCampo> buffer_;
     int rigaInModifica_ = -1;
     mutable std::map<QString, std::unique_ptr<Indice>> indici_;
+    mutable std::map<QString, std::future<std::unique_ptr<Indice>>> inPreparazione_;  // preparaRicerca
     struct UltimaRicerca {
         QString campi;
         bool ignora = false;

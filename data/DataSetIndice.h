@@ -4,6 +4,7 @@
 
 #include "DataSet.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,7 @@ struct DataSet::Indice {
         // array, without reaching the texts scattered in memory
         std::vector<uint64_t> teste;
         std::string_view t(uint32_t i) const { return {testi.data() + pos[i].first, pos[i].second}; }
+        void aggiungiTesto(std::string_view u, bool fisso, bool ignora);
     };
     static uint64_t testa(std::string_view t)
     {
@@ -40,4 +42,12 @@ struct DataSet::Indice {
     // by the order of names: among several matches the search takes the one
     // that comes first there, as the list shows them.
     std::vector<uint32_t> rango;
+
+    // A stored field's key over `righe` (physical rows of `col`, in the
+    // visible order): its texts, folded when case is ignored, or its numbers.
+    static Chiave leggi(const ColonnaValori& col, const std::vector<uint32_t>& righe, const DefCampo& def, bool ignora);
+    // Each text key field's texts as stored, by position in the rows.
+    using Testi = std::function<std::string_view(uint32_t)>;
+    // Fills ordine and rango from the keys read.
+    void ordina(const std::vector<Testi>& originali);
 };

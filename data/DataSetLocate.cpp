@@ -7,6 +7,8 @@
 #include "Errore.h"
 
 #include <algorithm>
+#include <future>
+#include <utility>
 
 
 namespace {
@@ -20,11 +22,56 @@ void pieghiUtf8(std::string_view u, std::string& out)
             break;
         }
     if (ascii) {
-        for (char ch : u)
-            out.push_back(ch >= 'A' && ch <= 'Z' ? char(ch + 32) : ch);
+        const size_t da = out.size();
+        out.append(u);
+        for (size_t i = da; i < out.size(); ++i)
+            if (out[i] >= 'A' && out[i] <= 'Z')
+                out[i] = char(out[i] + 32);
         return;
     }
     out.append(QString::fromUtf8(u.data(), qsizetype(u.size())).toCaseFolded().toStdString());
+}
+
+// Sorts `perm` by `teste` (the first eight bytes of each row's text, as one
+// number), keeping the order of rows with equal heads, then each run of equal
+// heads by `minore`, the whole comparison. A million texts cost eight passes
+// over two arrays instead of twenty million comparisons reaching the texts.
+template <class Minore>
+void ordinaPerTeste(std::vector<uint32_t>& perm, const std::vector<uint64_t>& teste, Minore minore)
+{
+    const size_t n = perm.size();
+    std::vector<uint64_t> chiavi(n), chiavi2(n);
+    std::vector<uint32_t> perm2(n);
+    size_t conti[8][256] = {};
+    for (size_t i = 0; i < n; ++i) {
+        const uint64_t t = teste[perm[i]];
+        chiavi[i] = t;
+        for (int b = 0; b < 8; ++b)
+            ++conti[b][(t >> (8 * b)) & 0xFF];
+    }
+    for (int b = 0; b < 8; ++b) {
+        size_t* c = conti[b];
+        if (std::find(c, c + 256, n) != c + 256)
+            continue;  // every head has the same byte there
+        size_t somma = 0;
+        for (int v = 0; v < 256; ++v)
+            somma += std::exchange(c[v], somma);
+        for (size_t i = 0; i < n; ++i) {
+            const size_t j = c[(chiavi[i] >> (8 * b)) & 0xFF]++;
+            chiavi2[j] = chiavi[i];
+            perm2[j] = perm[i];
+        }
+        chiavi.swap(chiavi2);
+        perm.swap(perm2);
+    }
+    for (size_t i = 0; i < n;) {
+        size_t j = i + 1;
+        while (j < n && chiavi[j] == chiavi[i])
+            ++j;
+        if (j - i > 1)
+            std::sort(perm.begin() + qsizetype(i), perm.begin() + qsizetype(j), minore);
+        i = j;
+    }
 }
 
 std::string_view senzaBlanchiFinali(std::string_view s)
@@ -40,6 +87,7 @@ std::string_view senzaBlanchiFinali(std::string_view s)
 
 void DataSet::azzeraIndici() const
 {
+    inPreparazione_.clear();  // waits for the indexes of the rows as they were
     indici_.clear();
     ultimaRicerca_ = {};
     nomiPiegabili_ = -1;
@@ -94,67 +142,54 @@ int DataSet::trovaLungoINomi(int campo, const QString& valore, bool prefisso) co
     return -1;
 }
 
-const DataSet::Indice* DataSet::indice(const QStringList& nomi, bool ignora) const
+namespace {
+QString chiaveIndice(const QStringList& nomi, bool ignora)
 {
-    const QString chiave = nomi.join(QLatin1Char(';')).toLower() + (ignora ? QStringLiteral("|i") : QStringLiteral("|c"));
-    auto it = indici_.find(chiave);
-    if (it != indici_.end())
-        return it->second.get();
+    return nomi.join(QLatin1Char(';')).toLower() + (ignora ? QStringLiteral("|i") : QStringLiteral("|c"));
+}
+}  // namespace
 
-    auto ix = std::make_unique<Indice>();
-    const int n = righe();
-    for (const QString& nome : nomi) {
-        const int c = campo(nome.trimmed());
-        const DefCampo& def = campi_[c];
-        ix->campi.push_back(c);
-        Indice::Chiave k;
-        k.testo = def.testuale();
-        const bool memorizzato = c < campiMemorizzati_;
-        if (k.testo) {
-            k.pos.reserve(size_t(n));
-            std::string tmp;
-            for (int r = 0; r < n; ++r) {
-                std::string_view u;
-                if (memorizzato) {
-                    const ColonnaValori& col = archivio_.colonne[size_t(c)];
-                    const size_t f = fisica(r);
-                    u = col.nullo(f) ? std::string_view() : col.utf8(f);
-                } else {
-                    tmp = valoreRiga(r, c).toString().toStdString();
-                    u = tmp;
-                }
-                // fixed-width texts compare without their padding
-                if (def.tipo == TipoCampo::Fisso)
-                    u = senzaBlanchiFinali(u);
-                const auto inizio = uint32_t(k.testi.size());
-                if (ignora)
-                    pieghiUtf8(u, k.testi);
-                else
-                    k.testi.append(u);
-                k.pos.emplace_back(inizio, uint32_t(k.testi.size() - inizio));
-                k.teste.push_back(Indice::testa(k.t(uint32_t(k.pos.size() - 1))));
-            }
-        } else {
-            k.numeri.reserve(size_t(n));
-            k.nulli.reserve(size_t(n));
-            for (int r = 0; r < n; ++r) {
-                if (memorizzato) {
-                    const ColonnaValori& col = archivio_.colonne[size_t(c)];
-                    const size_t f = fisica(r);
-                    k.nulli.push_back(col.nullo(f));
-                    k.numeri.push_back(col.numero(f));
-                } else {
-                    const QVariant v = valoreRiga(r, c);
-                    k.nulli.push_back(v.isNull());
-                    k.numeri.push_back(def.tipo == TipoCampo::Data ? v.toDate().toJulianDay() : v.toLongLong());
-                }
-            }
+void DataSet::Indice::Chiave::aggiungiTesto(std::string_view u, bool fisso, bool ignora)
+{
+    // fixed-width texts compare without their padding
+    if (fisso)
+        u = senzaBlanchiFinali(u);
+    const auto inizio = uint32_t(testi.size());
+    if (ignora)
+        pieghiUtf8(u, testi);
+    else
+        testi.append(u);
+    pos.emplace_back(inizio, uint32_t(testi.size() - inizio));
+    teste.push_back(testa(t(uint32_t(pos.size() - 1))));
+}
+
+DataSet::Indice::Chiave DataSet::Indice::leggi(const ColonnaValori& col, const std::vector<uint32_t>& righe,
+                                               const DefCampo& def, bool ignora)
+{
+    Chiave k;
+    k.testo = def.testuale();
+    if (k.testo) {
+        k.pos.reserve(righe.size());
+        k.teste.reserve(righe.size());
+        k.testi.reserve(col.tuttiITesti().size());
+        for (const uint32_t f : righe)
+            k.aggiungiTesto(col.nullo(f) ? std::string_view() : col.utf8(f), def.tipo == TipoCampo::Fisso, ignora);
+    } else {
+        k.numeri.reserve(righe.size());
+        k.nulli.reserve(righe.size());
+        for (const uint32_t f : righe) {
+            k.nulli.push_back(col.nullo(f));
+            k.numeri.push_back(col.numero(f));
         }
-        ix->chiavi.push_back(std::move(k));
     }
+    return k;
+}
 
+void DataSet::Indice::ordina(const std::vector<Testi>& originali)
+{
+    const size_t n = chiavi[0].testo ? chiavi[0].pos.size() : chiavi[0].numeri.size();
     auto minore = [&](uint32_t a, uint32_t b) {
-        for (const Indice::Chiave& k : ix->chiavi) {
+        for (const Indice::Chiave& k : chiavi) {
             if (k.testo) {
                 if (k.teste[a] != k.teste[b])
                     return k.teste[a] < k.teste[b];
@@ -170,57 +205,46 @@ const DataSet::Indice* DataSet::indice(const QStringList& nomi, bool ignora) con
         }
         return a < b;  // equal keys keep the data set's order
     };
-    ix->ordine.resize(size_t(n));
-    for (int r = 0; r < n; ++r)
-        ix->ordine[size_t(r)] = uint32_t(r);
+    ordine.resize(n);
+    for (size_t r = 0; r < n; ++r)
+        ordine[r] = uint32_t(r);
     // Query results usually come sorted on the searched field already.
-    if (!std::is_sorted(ix->ordine.begin(), ix->ordine.end(), minore))
-        std::sort(ix->ordine.begin(), ix->ordine.end(), minore);
+    if (!std::is_sorted(ordine.begin(), ordine.end(), minore)) {
+        if (chiavi[0].testo)
+            ordinaPerTeste(ordine, chiavi[0].teste, minore);
+        else
+            std::sort(ordine.begin(), ordine.end(), minore);
+    }
 
-    // The rank in ascending key order, texts by the order of names.
-    std::vector<std::string> derivati;  // texts of calculated key fields, read once
-    auto testoOriginale = [&](size_t k, uint32_t r) -> std::string_view {
-        const int c = ix->campi[k];
-        if (c < campiMemorizzati_) {
-            const ColonnaValori& col = archivio_.colonne[size_t(c)];
-            const size_t f = fisica(int(r));
-            return col.nullo(f) ? std::string_view() : col.utf8(f);
-        }
-        return derivati[k * size_t(n) + r];
-    };
-    for (size_t k = 0; k < ix->chiavi.size(); ++k)
-        if (ix->chiavi[k].testo && ix->campi[k] >= campiMemorizzati_) {
-            derivati.resize(ix->chiavi.size() * size_t(n));
-            for (int r = 0; r < n; ++r)
-                derivati[k * size_t(n) + size_t(r)] = valoreRiga(r, ix->campi[k]).toString().toStdString();
-        }
-    // Each text's primary key of the order of names, folded once: a sort of a
+    // The rank in ascending key order, texts by the order of names. Each
+    // text's primary key of the order of names, folded once: a sort of a
     // million owners would otherwise fold both names at every comparison.
     struct Piegati {
         std::string testi;
         std::vector<std::pair<uint32_t, uint32_t>> pos;
         std::string_view t(uint32_t i) const { return {testi.data() + pos[i].first, pos[i].second}; }
     };
-    std::vector<Piegati> piegati(ix->chiavi.size());
-    for (size_t k = 0; k < ix->chiavi.size(); ++k) {
-        if (!ix->chiavi[k].testo)
+    std::vector<Piegati> piegati(chiavi.size());
+    for (size_t k = 0; k < chiavi.size(); ++k) {
+        if (!chiavi[k].testo)
             continue;
         Piegati& p = piegati[k];
-        p.pos.reserve(size_t(n));
-        for (int r = 0; r < n; ++r) {
+        p.pos.reserve(n);
+        p.testi.reserve(chiavi[k].testi.size());
+        for (size_t r = 0; r < n; ++r) {
             const auto inizio = uint32_t(p.testi.size());
-            p.testi += Collazione::chiave(testoOriginale(k, uint32_t(r)));
+            Collazione::aggiungiChiave(originali[k](uint32_t(r)), p.testi);
             p.pos.emplace_back(inizio, uint32_t(p.testi.size() - inizio));
         }
     }
     auto prima = [&](uint32_t a, uint32_t b) {
-        for (size_t k = 0; k < ix->chiavi.size(); ++k) {
-            const Indice::Chiave& ch = ix->chiavi[k];
+        for (size_t k = 0; k < chiavi.size(); ++k) {
+            const Indice::Chiave& ch = chiavi[k];
             if (ch.testo) {
                 // as Collazione::confronta: the primary keys, then the exact texts
                 int c = piegati[k].t(a).compare(piegati[k].t(b));
                 if (c == 0)
-                    c = testoOriginale(k, a).compare(testoOriginale(k, b));
+                    c = originali[k](a).compare(originali[k](b));
                 if (c != 0)
                     return c < 0;
             } else {
@@ -232,42 +256,148 @@ const DataSet::Indice* DataSet::indice(const QStringList& nomi, bool ignora) con
         }
         return a < b;
     };
-    std::vector<uint32_t> perm(static_cast<size_t>(n));
-    for (int r = 0; r < n; ++r)
-        perm[size_t(r)] = uint32_t(r);
-    ix->rango.resize(size_t(n));
+    std::vector<uint32_t> perm(n);
+    for (size_t r = 0; r < n; ++r)
+        perm[r] = uint32_t(r);
+    rango.resize(n);
     // the first key field alone, for a list already ordered by it
     auto primaSulPrimo = [&](uint32_t a, uint32_t b) {
-        const Indice::Chiave& ch = ix->chiavi[0];
+        const Indice::Chiave& ch = chiavi[0];
         if (ch.testo) {
             const int c = piegati[0].t(a).compare(piegati[0].t(b));
-            return c != 0 ? c < 0 : testoOriginale(0, a) < testoOriginale(0, b);
+            return c != 0 ? c < 0 : originali[0](a) < originali[0](b);
         }
         if (ch.nulli[a] != ch.nulli[b])
             return ch.nulli[a] > ch.nulli[b];
         return ch.numeri[a] < ch.numeri[b];
     };
     if (std::is_sorted(perm.begin(), perm.end(), prima)) {
-        ix->rango = perm;  // the rows already stand in that order (a list ordered by name)
-    } else {
-        if (ix->chiavi.size() > 1 && std::is_sorted(perm.begin(), perm.end(), primaSulPrimo)) {
-            // ordered by the first field (owners by name, searched by name and
-            // birth date): only the rows sharing a name need sorting
-            for (auto i = perm.begin(); i != perm.end();) {
-                auto j = std::next(i);
-                while (j != perm.end() && !primaSulPrimo(*i, *j))
-                    ++j;
-                std::sort(i, j, prima);
-                i = j;
-            }
-        } else {
-            std::sort(perm.begin(), perm.end(), prima);
+        rango = perm;  // the rows already stand in that order (a list ordered by name)
+        return;
+    }
+    if (chiavi.size() > 1 && std::is_sorted(perm.begin(), perm.end(), primaSulPrimo)) {
+        // ordered by the first field (owners by name, searched by name and
+        // birth date): only the rows sharing a name need sorting
+        for (auto i = perm.begin(); i != perm.end();) {
+            auto j = std::next(i);
+            while (j != perm.end() && !primaSulPrimo(*i, *j))
+                ++j;
+            std::sort(i, j, prima);
+            i = j;
         }
-        for (size_t i = 0; i < perm.size(); ++i)
-            ix->rango[perm[i]] = uint32_t(i);
+    } else if (chiavi[0].testo) {
+        std::vector<uint64_t> teste(n);
+        for (size_t r = 0; r < n; ++r)
+            teste[r] = testa(piegati[0].t(uint32_t(r)));
+        ordinaPerTeste(perm, teste, prima);
+    } else {
+        std::sort(perm.begin(), perm.end(), prima);
+    }
+    for (size_t i = 0; i < perm.size(); ++i)
+        rango[perm[i]] = uint32_t(i);
+}
+
+const DataSet::Indice* DataSet::indice(const QStringList& nomi, bool ignora) const
+{
+    const QString chiave = chiaveIndice(nomi, ignora);
+    auto it = indici_.find(chiave);
+    if (it != indici_.end())
+        return it->second.get();
+    // built on another thread: what is left of it is waited for here
+    if (auto p = inPreparazione_.find(chiave); p != inPreparazione_.end()) {
+        auto esito = std::move(p->second);
+        inPreparazione_.erase(p);
+        return indici_.emplace(chiave, esito.get()).first->second.get();
     }
 
+    auto ix = std::make_unique<Indice>();
+    const int n = righe();
+    std::vector<uint32_t> fisiche(static_cast<size_t>(n));
+    for (int r = 0; r < n; ++r)
+        fisiche[size_t(r)] = uint32_t(fisica(r));
+    std::vector<Indice::Testi> originali(size_t(nomi.size()));
+    std::vector<std::vector<std::string>> derivati(size_t(nomi.size()));  // texts of calculated fields, read once
+    for (qsizetype i = 0; i < nomi.size(); ++i) {
+        const int c = campo(nomi[i].trimmed());
+        const DefCampo& def = campi_[c];
+        ix->campi.push_back(c);
+        if (c < campiMemorizzati_) {
+            const ColonnaValori& col = archivio_.colonne[size_t(c)];
+            ix->chiavi.push_back(Indice::leggi(col, fisiche, def, ignora));
+            if (def.testuale())
+                originali[size_t(i)] = [&col, &fisiche](uint32_t r) {
+                    return col.nullo(fisiche[r]) ? std::string_view() : col.utf8(fisiche[r]);
+                };
+            continue;
+        }
+        Indice::Chiave k;
+        k.testo = def.testuale();
+        if (k.testo) {
+            std::vector<std::string>& d = derivati[size_t(i)];
+            d.reserve(size_t(n));
+            for (int r = 0; r < n; ++r) {
+                d.push_back(valoreRiga(r, c).toString().toStdString());
+                k.aggiungiTesto(d.back(), def.tipo == TipoCampo::Fisso, ignora);
+            }
+            originali[size_t(i)] = [&d](uint32_t r) -> std::string_view { return d[r]; };
+        } else {
+            for (int r = 0; r < n; ++r) {
+                const QVariant v = valoreRiga(r, c);
+                k.nulli.push_back(v.isNull());
+                k.numeri.push_back(def.tipo == TipoCampo::Data ? v.toDate().toJulianDay() : v.toLongLong());
+            }
+        }
+        ix->chiavi.push_back(std::move(k));
+    }
+    ix->ordina(originali);
     return indici_.emplace(chiave, std::move(ix)).first->second.get();
+}
+
+void DataSet::preparaRicerca(const QString& campi, bool ignoraMaiuscole) const
+{
+    if (inAvanti_ || !aperto())
+        return;
+    const QStringList nomi = campi.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    const QString chiave = chiaveIndice(nomi, ignoraMaiuscole);
+    if (nomi.isEmpty() || indici_.count(chiave) || inPreparazione_.count(chiave))
+        return;
+    // a copy of the fields and of the visible rows: the data set may change
+    // meanwhile (it then waits for the copy's index and drops it)
+    struct Copia {
+        std::vector<int> campi;
+        std::vector<DefCampo> def;
+        std::vector<ColonnaValori> colonne;
+        std::vector<uint32_t> righe;
+    };
+    auto copia = std::make_shared<Copia>();
+    for (const QString& nome : nomi) {
+        const int c = indiceCampo(nome.trimmed());
+        if (c < 0 || c >= campiMemorizzati_)
+            return;  // a calculated field: built on the first search
+        copia->campi.push_back(c);
+        copia->def.push_back(campi_[c]);
+    }
+    const int n = righe();
+    copia->righe.resize(size_t(n));
+    for (int r = 0; r < n; ++r)
+        copia->righe[size_t(r)] = uint32_t(fisica(r));
+    for (const int c : copia->campi)
+        copia->colonne.push_back(archivio_.colonne[size_t(c)]);
+    inPreparazione_.emplace(chiave, std::async(std::launch::async, [copia, ignoraMaiuscole] {
+        auto ix = std::make_unique<Indice>();
+        ix->campi = copia->campi;
+        std::vector<Indice::Testi> originali(copia->colonne.size());
+        for (size_t i = 0; i < copia->colonne.size(); ++i) {
+            const ColonnaValori& col = copia->colonne[i];
+            ix->chiavi.push_back(Indice::leggi(col, copia->righe, copia->def[i], ignoraMaiuscole));
+            if (copia->def[i].testuale())
+                originali[i] = [&col, &righe = copia->righe](uint32_t r) {
+                    return col.nullo(righe[r]) ? std::string_view() : col.utf8(righe[r]);
+                };
+        }
+        ix->ordina(originali);
+        return ix;
+    }));
 }
 
 int DataSet::trova(const QString& campiChiave, const QVariantList& valori, OpzioniLocate opz) const

@@ -78,23 +78,99 @@ TEST_F(LocateTest, TabellaDeiCasi)
         {"campo inesistente", QStringLiteral("Manca"), {QStringLiteral("X")}, nessuna, 0},
         {"valori in numero sbagliato", QStringLiteral("Cognome;Nome"), {QStringLiteral("ROSSI")}, nessuna, 0},
     };
-    for (const Caso& c : casi) {
-        elenco->vaiA(1);
-        const qint64 prima = elenco->intero(u"Soggetto");
-        const bool trovato = elenco->Locate(c.campi, c.valori, c.opz);
-        EXPECT_EQ(trovato, c.soggetto != 0) << c.descrizione;
-        EXPECT_EQ(elenco->intero(u"Soggetto"), c.soggetto ? c.soggetto : prima) << c.descrizione;
+    // each search on the index it builds, then on the one prepared beforehand on another thread
+    for (bool preparato : {false, true}) {
+        SCOPED_TRACE(preparato);
+        if (preparato) {
+            elenco->chiudi();
+            elenco->apri();
+            for (const Caso& c : casi)
+                elenco->preparaRicerca(c.campi, c.opz.ignoraMaiuscole);
+        }
+        for (const Caso& c : casi) {
+            elenco->vaiA(1);
+            const qint64 prima = elenco->intero(u"Soggetto");
+            const bool trovato = elenco->Locate(c.campi, c.valori, c.opz);
+            EXPECT_EQ(trovato, c.soggetto != 0) << c.descrizione;
+            EXPECT_EQ(elenco->intero(u"Soggetto"), c.soggetto ? c.soggetto : prima) << c.descrizione;
+        }
     }
 }
 
 TEST_F(LocateTest, IndiceAggiornatoDopoUnaNuovaApertura)
 {
     ASSERT_FALSE(elenco->Locate(QStringLiteral("Cognome"), {QStringLiteral("VERDI")}));
+    // an index still being prepared on the rows as they were is no answer either
+    elenco->preparaRicerca(QStringLiteral("Nome"), false);
     amb->soggetto(QStringLiteral("G479"), 9, 90, QStringLiteral("VERDI"), QStringLiteral("ADA"), QStringLiteral("V"));
     elenco->chiudi();
     elenco->apri();
     EXPECT_TRUE(elenco->Locate(QStringLiteral("Cognome"), {QStringLiteral("VERDI")}));
     EXPECT_EQ(elenco->intero(u"Soggetto"), 90);
+    EXPECT_TRUE(elenco->Locate(QStringLiteral("Nome"), {QStringLiteral("ADA")}));
+    EXPECT_EQ(elenco->intero(u"Soggetto"), 90);
+    // nor after a filter that hides rows
+    elenco->preparaRicerca(QStringLiteral("Nome"), true);
+    elenco->impostaFiltro(QStringLiteral("Soggetto = 30"));
+    EXPECT_FALSE(elenco->Locate(QStringLiteral("Nome"), {QStringLiteral("ada")}, {.ignoraMaiuscole = true}));
+}
+
+// Enough rows, sharing their first eight bytes in runs and differing in
+// case, that the index sorts them by those bytes and then run by run: every
+// prefix of every text finds what a search row by row finds (the first in
+// the order of names among the rows whose folded text starts with it),
+// whether the index is built by the search or prepared on another thread.
+TEST(Locate, IndiceComeLaRicercaRigaPerRiga)
+{
+    Ambiente a;
+    a.codice(QStringLiteral("G479"));
+    uint32_t seme = 12345;
+    auto caso = [&](int n) {
+        seme = seme * 1103515245u + 12345u;
+        return int((seme >> 16) % uint32_t(n));
+    };
+    const QStringList teste{QStringLiteral("RSSMRA50"), QStringLiteral("rssmra50"), QStringLiteral("BNCNNA"),
+                            QStringLiteral("RSSMRA5"), QStringLiteral("ZZ"), QString()};
+    QStringList testi;
+    for (int i = 0; i < 300; ++i) {
+        QString t = teste[caso(int(teste.size()))];
+        const int coda = caso(4);
+        for (int k = 0; k < coda; ++k)
+            t += QChar(u"AbÈ1 x"[caso(6)]);
+        testi << t;
+    }
+    for (int i = 0; i < testi.size(); ++i)
+        a.soggetto(QStringLiteral("G479"), i, 1000 - i, QStringLiteral("X"), QStringLiteral("Y"), testi[i]);
+    TdTabelle d;
+    d.DataModuleCreate();
+    Query q(d.ADOConnection1, QStringLiteral("q"));
+    q.sql = {QStringLiteral("SELECT CodFisc FROM tUnImm5_6 ORDER BY Soggetto")};
+    q.apri();
+    QStringList letti;
+    for (int r = 0; r < q.righe(); ++r)
+        letti << q.valoreRiga(r, 0).toString();
+    QStringList cercati{QStringLiteral("q"), QStringLiteral("RSSMRA50Q")};
+    for (const QString& t : letti)
+        for (int k = 1; k <= t.size(); ++k)
+            cercati << t.left(k) << t.left(k).toLower();
+    for (bool preparato : {false, true}) {
+        SCOPED_TRACE(preparato);
+        q.chiudi();
+        q.apri();
+        if (preparato)
+            q.preparaRicerca(QStringLiteral("CodFisc"), true);
+        for (const QString& c : cercati) {
+            int attesa = -1;
+            for (int r = 0; r < letti.size(); ++r) {
+                if (!letti[r].toCaseFolded().startsWith(c.toCaseFolded()))
+                    continue;
+                if (attesa < 0 || Collazione::confronta(letti[r].toStdString(), letti[attesa].toStdString()) < 0)
+                    attesa = r;
+            }
+            ASSERT_EQ(q.trova(QStringLiteral("CodFisc"), {c}, {.ignoraMaiuscole = true, .chiaveParziale = true}), attesa)
+                << c.toStdString();
+        }
+    }
 }
 
 TEST_F(LocateTest, NavigazioneESegnali)
