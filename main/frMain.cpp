@@ -399,6 +399,15 @@ bool TfMain::eventFilter(QObject* o, QEvent* e)
             Edit2->clear();
         else if (o == Edit2)
             Edit1->clear();
+        // the tax-code search needs an index of a million codes: built while
+        // the clerk starts typing, not at the first keystroke
+        if (o == Edit2 && ADOQuery1_ && ADOQuery1_->aperto()) {
+            try {
+                ADOQuery1_->preparaRicerca(QStringLiteral("CodFisc"), true);
+            } catch (...) {
+                // the search itself reports what is wrong with the rows
+            }
+        }
         return false;
     }
     if (e->type() != QEvent::KeyPress || (o != Edit1 && o != Edit2 && o != DBGrid1 && o != Uscita))
