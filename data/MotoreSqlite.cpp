@@ -54,10 +54,13 @@ struct Db {
     // Statements read a block at a time now: while there are any, the cache
     // (and with it the memory an ORDER BY sorts in before it spills to a
     // temporary file) is small, so that a walk over a large table takes the
-    // same memory as over a small one.
+    // same memory as over a small one. 2 MiB: at 8 the batch of 10,000
+    // letters still filled it while 40,000 did (48 and 53 MB peak), and the
+    // walks took no longer with the smaller one (the pages come from the
+    // system's cache).
     int inAvanti = 0;
     static constexpr const char* cacheNormale = "PRAGMA cache_size=-65536";
-    static constexpr const char* cacheInAvanti = "PRAGMA cache_size=-8192";
+    static constexpr const char* cacheInAvanti = "PRAGMA cache_size=-2048";
     sqlite3* h() const { return db->getHandle(); }
 };
 
