@@ -5,7 +5,6 @@
 #include "FileTesto.h"
 #include "Query.h"
 #include "RigaRuolo.h"
-#include "SoggettiAssenti.h"
 #include "dmTabelle.h"
 
 #include <QDir>
@@ -190,19 +189,9 @@ RisultatoRuolo CaricaRuolo(TdTabelle& d, Query& elenco, const QString& file, Ava
     r.avvisoRegistro = d.connessione().consolidaRegistro();
     if (r.soggettiRegistrati) {
         const TotaliSoggetti::Assenti a = totali.assenti();
-        r.riepilogo.assentiNoti = true;
-        r.riepilogo.assenti = a.soggetti;
-        r.riepilogo.unitaAssenti = a.unita;
-        r.riepilogo.superficieAssenti = a.superficie;
-    } else if (const auto perche = SoggettiAssenti::nonDisponibile(d)) {
-        r.riepilogo.assentiNonNoti = *perche;
+        r.riepilogo.contaAssenti(a.soggetti, a.unita, a.superficie);
     } else {
-        // tRsuTot keeps the owner but not how it was found: the rows stored say
-        const SoggettiAssenti::Totali a = SoggettiAssenti::totali(d);
-        r.riepilogo.assentiNoti = true;
-        r.riepilogo.assenti = a.soggetti;
-        r.riepilogo.unitaAssenti = a.unita;
-        r.riepilogo.superficieAssenti = a.superficie;
+        r.riepilogo.leggiAssenti(d);  // an older database: what it can tell
     }
     return r;
 }

@@ -83,16 +83,26 @@ RiepilogoRuolo RiepilogoRuolo::calcola(TdTabelle& d)
             }
         }
     }
-    if (const auto perche = SoggettiAssenti::nonDisponibile(d)) {
-        r.assentiNonNoti = *perche;
-    } else {
-        const SoggettiAssenti::Totali t = SoggettiAssenti::totali(d);
-        r.assentiNoti = true;
-        r.assenti = t.soggetti;
-        r.unitaAssenti = t.unita;
-        r.superficieAssenti = t.superficie;
-    }
+    r.leggiAssenti(d);
     return r;
+}
+
+void RiepilogoRuolo::leggiAssenti(TdTabelle& d)
+{
+    if (const auto perche = SoggettiAssenti::nonDisponibile(d)) {
+        assentiNonNoti = *perche;
+        return;
+    }
+    const SoggettiAssenti::Totali t = SoggettiAssenti::totali(d);
+    contaAssenti(t.soggetti, t.unita, t.superficie);
+}
+
+void RiepilogoRuolo::contaAssenti(qint64 soggetti, qint64 unita, qint64 superficie)
+{
+    assentiNoti = true;
+    assenti = soggetti;
+    unitaAssenti = unita;
+    superficieAssenti = superficie;
 }
 
 RiepilogoRuolo RiepilogoRuolo::vuoto(bool ricercaNota)

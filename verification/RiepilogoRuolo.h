@@ -42,6 +42,10 @@ struct RiepilogoRuolo {
     // one call per row stored. The owners not in the roll are set apart.
     static RiepilogoRuolo vuoto(bool ricercaNota);
     void contaRiga(bool trovata, bool nome, qint32 daAccertare);
+    // The owners not in the roll: counted by the caller, or read from the
+    // database (or why they cannot be).
+    void contaAssenti(qint64 soggetti, qint64 unita, qint64 superficie);
+    void leggiAssenti(TdTabelle& dati);
     // One line per figure, for the command line and the report.
     QStringList righeTesto() const;
 };
