@@ -7,7 +7,8 @@
 // municipality plus about 2% of another municipality, then measures what the
 // clerk waits for: opening the owner list (query, fetch, filter), the search
 // box's Locate on a name prefix, keystroke after keystroke, and the exact
-// Locate a roll load repeats once per line. Ends with the peak resident memory.
+// Locate a roll load repeats once per line, the peak resident memory, then the
+// tax-code box, whose index is prepared on another thread when it is entered.
 //
 // The rows are written by a child process, so that neither the time nor the
 // memory spent generating them enters the measured figures.
@@ -36,6 +37,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -447,6 +449,27 @@ int esegui(long n, const QString& cartella, int& argc, char** argv)
     // 4. memory: the list, its two search indexes and the data module
     const long hwm = statoKb("VmHWM");
 
+    // 5. the tax-code box (after the memory above, which the goal compares
+    // with the list's alone): entering it prepares its index on another
+    // thread. A clerk who types at once waits for the whole of it (a case-
+    // sensitive index, the same work); one who types after 0.3 s, for none.
+    const QString chiaveCf = QStringLiteral("CodFisc");
+    const int cCf = elenco.campo(chiaveCf);
+    const QString cfCercato = elenco.valoreRiga(righe / 2, cCf).toString().left(2).toLower();
+    t = Orologio::now();
+    elenco.preparaRicerca(chiaveCf, false);
+    const double tIngressoCf = secondiDa(t);
+    elenco.Locate(chiaveCf, {cfCercato.toUpper()}, OpzioniLocate{false, true});
+    const double tCfSubito = secondiDa(t);
+    elenco.preparaRicerca(chiaveCf, true);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    t = Orologio::now();
+    const bool cfTrovato = elenco.Locate(chiaveCf, {cfCercato}, parziale);
+    const double tCfTasto = secondiDa(t) * 1000.0;
+    const bool cfGiusto =
+        cfTrovato && elenco.valoreRiga(elenco.rigaCorrente(), cCf).toString().toLower().startsWith(cfCercato);
+    const long hwmCf = statoKb("VmHWM");
+
     // The checks, against a copy of every shown row's name.
     long errori = 0;
     std::vector<QByteArray> nomi(static_cast<size_t>(righe));
@@ -503,9 +526,9 @@ int esegui(long n, const QString& cartella, int& argc, char** argv)
                                     : int(std::find(nomi.begin(), nomi.end(), cercato) - nomi.begin());
         sbagliatiEsatti += righeEsatte[i] != atteso;
     }
-    errori += sbagliati + sbagliatiEsatti + (chiamate - trovatiEsatti);
+    errori += sbagliati + sbagliatiEsatti + (chiamate - trovatiEsatti) + (cfGiusto ? 0 : 1);
 
-    // 5. summary
+    // 6. summary
     const double mib = 1024.0;
     std::printf("\n");
     std::printf("modulo dati (DataModuleCreate): %.3f s\n", tModulo);
@@ -517,6 +540,9 @@ int esegui(long n, const QString& cartella, int& argc, char** argv)
     std::printf("Locate esatto primo (indice): %.3f s\n", tPrimoEsatto);
     std::printf("Locate esatto: %ld chiamate in %.2f s, %.3f us per chiamata (%ld trovate)\n", chiamate, tEsatti,
                 mediaEsatti, trovatiEsatti);
+    std::printf("casella del codice fiscale: ingresso %.3f s (copia dei codici), primo tasto subito %.3f s, "
+                "dopo 0,3 s %.2f ms (%s); RSS massima con il suo indice %.0f MiB\n",
+                tIngressoCf, tCfSubito, tCfTasto, cfGiusto ? "trovato" : "SBAGLIATO", double(hwmCf) / mib);
     std::printf("RSS dopo l'apertura: %.0f MiB\n", double(rssDopoApri) / mib);
     std::printf("RSS massima: %.0f MiB (prima dell'elenco %.0f MiB)\n", double(hwm) / mib, double(hwmPrima) / mib);
     if (!piegatiOrdinati)
