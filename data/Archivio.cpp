@@ -50,6 +50,20 @@ void ColonnaValori::togliUltima()
         numeri_.pop_back();
 }
 
+void ColonnaValori::riserva(size_t righe)
+{
+    if (righe <= size())
+        return;
+    nulli_.reserve(righe);
+    if (testuale()) {
+        pos_.reserve(righe);
+        if (size() > 0)
+            testi_.reserve(size_t(double(testi_.size()) / double(size()) * double(righe) * 1.05));
+    } else {
+        numeri_.reserve(righe);
+    }
+}
+
 void ColonnaValori::aggiungiTesto(std::string_view u)
 {
     nulli_.push_back(false);

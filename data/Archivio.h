@@ -42,6 +42,9 @@ public:
     void tieni(const std::vector<size_t>& righe);
     void aggiungi(const ValoreCampo& v);
     void aggiungiDaSql(const Comando& c, int colonna);
+    // Room for `righe` rows in all, their texts as long on average as those
+    // already stored: a large load grows its buffers once.
+    void riserva(size_t righe);
     void togliUltima();
     void imposta(size_t r, const ValoreCampo& v);
 

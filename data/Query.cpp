@@ -154,8 +154,14 @@ void Query::carica(Archivio& a)
         }
         return;
     }
-    for (; riga; riga = c.passo())
+    // the first rows tell how long the texts are
+    constexpr size_t campione = 4096;
+    for (size_t n = 0; riga; riga = c.passo()) {
         aggiungiRiga(c, a);
+        if (++n == campione && righeAttese > campione)
+            for (ColonnaValori& col : a.colonne)
+                col.riserva(righeAttese);
+    }
     // the ties the engine leaves in the order the data layer promises
     TraduzioneSql::completa(
         c.completamento(), a.righe(), [&](size_t x, size_t y, int k) { return a.colonne[size_t(k)].confronta(x, y); },

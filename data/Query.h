@@ -21,6 +21,10 @@ public:
 
     QStringList sql;  // one entry per line
     QMap<QString, QVariant> parametri;  // by name, without the colon
+    // How many rows the next whole read will likely bring (0: unknown): past
+    // its first rows the columns take room for all of them at once, instead
+    // of growing a million rows by doubling and copying.
+    size_t righeAttese = 0;
 
     // Master/detail link: this query follows `master`. Whenever the master's
     // current row changes (it opens, moves or closes), this query is closed

@@ -1,6 +1,9 @@
 #include "ElencoSoggetti.h"
 
+#include "Connessione.h"
 #include "dmTabelle.h"
+
+#include <algorithm>
 
 namespace ElencoSoggetti {
 
@@ -16,11 +19,19 @@ const QStringList& sql()
     return s;
 }
 
-void apri(Query& elenco, const TdTabelle& dati, bool inAvanti)
+void apri(Query& elenco, TdTabelle& dati, bool inAvanti)
 {
     elenco.chiudi();
     elenco.impostaInAvanti(inAvanti);
     elenco.sql = sql();
+    // at most one row per owner row: counted along an index in a few
+    // milliseconds, it spares the columns of a million rows their regrowth
+    elenco.righeAttese = 0;
+    if (!inAvanti) {
+        Comando c = dati.connessione().prepara(QStringLiteral("SELECT COUNT(*) FROM tUnImm5_6"));
+        if (c.passo())
+            elenco.righeAttese = size_t(std::max<qint64>(c.intero(0), 0));
+    }
     elenco.impostaFiltro(dati.filtroGestione());
     elenco.impostaFiltrato(true);
     elenco.apri();

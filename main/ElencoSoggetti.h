@@ -12,5 +12,5 @@ namespace ElencoSoggetti {
 const QStringList& sql();
 // Sets the filter "Codice = '<managing municipality>'" and opens `elenco`;
 // `inAvanti` for one walk over it into a file (DataSet::impostaInAvanti).
-void apri(Query& elenco, const TdTabelle& dati, bool inAvanti = false);
+void apri(Query& elenco, TdTabelle& dati, bool inAvanti = false);
 }

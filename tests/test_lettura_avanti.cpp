@@ -193,3 +193,46 @@ TEST(LetturaInAvanti, IlDistinctDellElencoComeQuelloDelMotore)
     std::sort(ordinate.begin(), ordinate.end());
     EXPECT_EQ(ordinate, motore);
 }
+
+// A whole reading told how many rows to expect (the owner list counts them
+// first) gives the same rows whether the count is right, short or long, with
+// texts that grow longer past the first rows it measures them on.
+TEST(LetturaIntera, ConLeRigheAtteseComeSenza)
+{
+    Ambiente a;
+    constexpr int righe = 6000;
+    {
+        const auto db = a.connessione();
+        Transazione t(*db);
+        Comando c = db->prepara(QStringLiteral(
+            "INSERT INTO tUnImm5_6 (Codice, Sezione, Immobile, Progressivo, ProgrRec, Tipo, Soggetto, Denominazione, "
+            "Cognome, Nome, NData, NLuogo, CodFisc) VALUES ('G479', '', ?, 1, 1, 'F', ?, ?, ?, 'N', ?, 'H501', '')"));
+        for (int i = 0; i < righe; ++i) {
+            const QVariantList v{i, i, QStringLiteral("D%1").arg(i, 5, 10, QLatin1Char('0')),
+                                 i < 4096 ? QStringLiteral("C%1").arg(i) : QStringLiteral("COGNOME MOLTO PIÙ LUNGO %1").arg(i),
+                                 i % 7 ? QVariant(QStringLiteral("1970-01-02")) : QVariant()};
+            for (int k = 0; k < v.size(); ++k)
+                c.lega(k + 1, v[k]);
+            c.esegui();
+        }
+        t.conferma();
+    }
+    TdTabelle d;
+    d.DataModuleCreate();
+    auto leggi = [&](size_t attese) {
+        Query q(d.ADOConnection1, QStringLiteral("q"));
+        q.sql = {QStringLiteral("SELECT Soggetto, Denominazione, Cognome, NData FROM tUnImm5_6 ORDER BY Denominazione")};
+        q.righeAttese = attese;
+        q.apri();
+        QStringList lette;
+        for (int r = 0; r < q.righe(); ++r)
+            lette << QStringLiteral("%1|%2|%3|%4").arg(q.testoRiga(r, 0), q.testoRiga(r, 1), q.testoRiga(r, 2),
+                                                       q.testoRiga(r, 3));
+        return lette;
+    };
+    const QStringList senza = leggi(0);
+    ASSERT_EQ(senza.size(), righe);
+    EXPECT_EQ(senza.back(), QStringLiteral("5999|D05999|COGNOME MOLTO PIÙ LUNGO 5999|"));  // 5999: no birth date
+    for (size_t attese : {size_t(righe), size_t(5000), size_t(100000)})
+        EXPECT_EQ(leggi(attese), senza) << attese;
+}
