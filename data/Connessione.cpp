@@ -37,6 +37,7 @@ Comando Connessione::prepara(const QString& sql) { return Comando(d_->prepara(sq
 bool Connessione::esisteTabella(const QString& nome) { return d_->esisteTabella(nome); }
 QList<Connessione::InfoColonna> Connessione::colonne(const QString& tabella) { return d_->colonne(tabella); }
 QString Connessione::consolidaRegistro() { return d_->consolidaRegistro(); }
+void Connessione::memoriaContenuta(bool attiva) { d_->memoriaContenuta(attiva); }
 void Connessione::iniziaTransazione() { d_->iniziaTransazione(); }
 void Connessione::confermaTransazione() { d_->confermaTransazione(); }
 void Connessione::annullaTransazione() { d_->annullaTransazione(); }

@@ -92,6 +92,11 @@ public:
     // A read transaction (Istantanea).
     void iniziaLettura();
     void terminaLettura();
+    // While asked (calls in pairs), the file's page cache is small, as while
+    // a reading goes forward: a bulk write into a table that nobody reads
+    // before it ends (the roll load) then takes the same memory whatever its
+    // size. The server keeps its own memory.
+    void memoriaContenuta(bool attiva);
 
     // For the data layer: a bulk writer of new rows of `t`, and the engine
     // behind this door (the schema's statements).
@@ -189,6 +194,24 @@ private:
 
 // Rolls back unless confermata() is called: an exception that leaves the scope
 // leaves the database as it was.
+// Connessione::memoriaContenuta for as long as it lives.
+class MemoriaContenuta {
+public:
+    explicit MemoriaContenuta(Connessione& c) : c_(c) { c_.memoriaContenuta(true); }
+    ~MemoriaContenuta()
+    {
+        try {
+            c_.memoriaContenuta(false);
+        } catch (...) {
+        }
+    }
+    MemoriaContenuta(const MemoriaContenuta&) = delete;
+    MemoriaContenuta& operator=(const MemoriaContenuta&) = delete;
+
+private:
+    Connessione& c_;
+};
+
 class Transazione {
 public:
     explicit Transazione(Connessione& c) : c_(c) { c_.iniziaTransazione(); }

@@ -81,6 +81,7 @@ public:
     virtual void terminaLettura() = 0;
 
     virtual std::unique_ptr<ScritturaMassiva> scritturaMassiva(const DefTabella& t) = 0;
+    virtual void memoriaContenuta(bool) {}
 
     // The schema: the declared type of a column, and the statements that
     // create a table, an index, and whatever the engine needs before them.

@@ -569,6 +569,11 @@ public:
     {
         return std::make_unique<ScritturaSqlite>(*this, t);
     }
+    void memoriaContenuta(bool attiva) override
+    {
+        if (attiva ? d_.inAvanti++ == 0 : --d_.inAvanti == 0)
+            d_.db->exec(attiva ? Db::cacheInAvanti : Db::cacheNormale);
+    }
 
     // Text(n), Fixed(n) and dates are TEXT (dates as YYYY-MM-DD), whole
     // numbers and booleans INTEGER; widths and ranges are the data layer's.

@@ -109,6 +109,8 @@ RisultatoRuolo CaricaRuolo(TdTabelle& d, Query& elenco, const QString& file, Ava
     r.riepilogo = RiepilogoRuolo::vuoto(r.soggettiRegistrati);
     FineCaricamento fine{d, elenco, avanzamento, std::nullopt};
     Transazione tr(d.connessione());
+    // a million rows into a table read only after the load: the memory of a small roll
+    const MemoriaContenuta memoria(d.connessione());
     // every owner's cadastral surface at once, in the transaction's view
     TotaliSoggetti totali(d, d.codiceGestione());
     d.qGeneric.chiudi();
