@@ -1,5 +1,7 @@
 #include "Connessione.h"
 
+#include <utility>
+
 #include "Errore.h"
 #include "Motore.h"
 #include "RegistroSql.h"
@@ -38,6 +40,32 @@ bool Connessione::esisteTabella(const QString& nome) { return d_->esisteTabella(
 QList<Connessione::InfoColonna> Connessione::colonne(const QString& tabella) { return d_->colonne(tabella); }
 QString Connessione::consolidaRegistro() { return d_->consolidaRegistro(); }
 void Connessione::memoriaContenuta(bool attiva) { d_->memoriaContenuta(attiva); }
+QStringList Connessione::sospendiIndici(const QString& tabella) { return d_->sospendiIndici(tabella); }
+
+RiscritturaTabella::RiscritturaTabella(Connessione& c, const QString& tabella) : c_(c)
+{
+    c_.memoriaContenuta(true);
+    try {
+        indici_ = c_.sospendiIndici(tabella);
+    } catch (...) {
+        c_.memoriaContenuta(false);
+        throw;
+    }
+}
+
+RiscritturaTabella::~RiscritturaTabella()
+{
+    try {
+        c_.memoriaContenuta(false);
+    } catch (...) {
+    }
+}
+
+void RiscritturaTabella::completa()
+{
+    for (const QString& sql : std::exchange(indici_, {}))
+        c_.esegui(sql);
+}
 void Connessione::iniziaTransazione() { d_->iniziaTransazione(); }
 void Connessione::confermaTransazione() { d_->confermaTransazione(); }
 void Connessione::annullaTransazione() { d_->annullaTransazione(); }

@@ -93,10 +93,11 @@ public:
     void iniziaLettura();
     void terminaLettura();
     // While asked (calls in pairs), the file's page cache is small, as while
-    // a reading goes forward: a bulk write into a table that nobody reads
-    // before it ends (the roll load) then takes the same memory whatever its
-    // size. The server keeps its own memory.
+    // a reading goes forward. The server keeps its own memory.
     void memoriaContenuta(bool attiva);
+    // Drops the indexes of `tabella` on the file and returns the statements
+    // that build them again; nothing on the server (RiscritturaTabella).
+    QStringList sospendiIndici(const QString& tabella);
 
     // For the data layer: a bulk writer of new rows of `t`, and the engine
     // behind this door (the schema's statements).
@@ -194,22 +195,24 @@ private:
 
 // Rolls back unless confermata() is called: an exception that leaves the scope
 // leaves the database as it was.
-// Connessione::memoriaContenuta for as long as it lives.
-class MemoriaContenuta {
+// A table rewritten whole inside a write transaction and read by nobody
+// before it ends (the roll load). The file keeps it in a small cache
+// (memoriaContenuta) and drops its indexes, built again by completa() before
+// the commit: a million rows then cost the memory of a few and one sorted
+// build of each index, not a million insertions into it out of order. A
+// failure rolls the transaction back, indexes included. The server does
+// neither: its readers would wait on a dropped index until the commit.
+class RiscritturaTabella {
 public:
-    explicit MemoriaContenuta(Connessione& c) : c_(c) { c_.memoriaContenuta(true); }
-    ~MemoriaContenuta()
-    {
-        try {
-            c_.memoriaContenuta(false);
-        } catch (...) {
-        }
-    }
-    MemoriaContenuta(const MemoriaContenuta&) = delete;
-    MemoriaContenuta& operator=(const MemoriaContenuta&) = delete;
+    RiscritturaTabella(Connessione& c, const QString& tabella);
+    ~RiscritturaTabella();
+    RiscritturaTabella(const RiscritturaTabella&) = delete;
+    RiscritturaTabella& operator=(const RiscritturaTabella&) = delete;
+    void completa();
 
 private:
     Connessione& c_;
+    QStringList indici_;  // the statements that build them again
 };
 
 class Transazione {

@@ -82,6 +82,7 @@ public:
 
     virtual std::unique_ptr<ScritturaMassiva> scritturaMassiva(const DefTabella& t) = 0;
     virtual void memoriaContenuta(bool) {}
+    virtual QStringList sospendiIndici(const QString&) { return {}; }
 
     // The schema: the declared type of a column, and the statements that
     // create a table, an index, and whatever the engine needs before them.

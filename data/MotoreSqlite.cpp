@@ -574,6 +574,22 @@ public:
         if (attiva ? d_.inAvanti++ == 0 : --d_.inAvanti == 0)
             d_.db->exec(attiva ? Db::cacheInAvanti : Db::cacheNormale);
     }
+    QStringList sospendiIndici(const QString& tabella) override
+    {
+        QStringList nomi, crea;
+        {
+            SQLite::Statement q(*d_.db, "SELECT name, sql FROM sqlite_master WHERE type = 'index' AND tbl_name = ? "
+                                        "AND sql IS NOT NULL ORDER BY name");
+            q.bind(1, tabella.toStdString());
+            while (q.executeStep()) {
+                nomi << QString::fromStdString(q.getColumn(0).getString());
+                crea << QString::fromStdString(q.getColumn(1).getString());
+            }
+        }
+        for (const QString& n : nomi)
+            esegui(QStringLiteral("DROP INDEX \"%1\"").arg(QString(n).replace(QLatin1Char('"'), QStringLiteral("\"\""))));
+        return crea;
+    }
 
     // Text(n), Fixed(n) and dates are TEXT (dates as YYYY-MM-DD), whole
     // numbers and booleans INTEGER; widths and ranges are the data layer's.

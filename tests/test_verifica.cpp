@@ -90,6 +90,24 @@ protected:
         }
         return r;
     }
+    // The indexes of tRsuTot as the database keeps them (the load drops them
+    // on the file and builds them again), and whether they agree with the rows.
+    QStringList indiciRuolo()
+    {
+        const auto db = amb->connessione();
+        Comando c = db->prepara(MotoreProva::suServer() ? QStringLiteral("SELECT indexname FROM pg_indexes WHERE tablename = 'trsutot'")
+                                           : QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND "
+                                                            "tbl_name = 'tRsuTot'"));
+        QStringList r;
+        while (c.passo())
+            r << c.testo(0).toLower();
+        r.sort();
+        if (!MotoreProva::suServer()) {
+            Comando integro = db->prepara(QStringLiteral("PRAGMA integrity_check"));
+            r << (integro.passo() ? integro.testo(0) : QStringLiteral("?"));
+        }
+        return r;
+    }
     std::unique_ptr<Ambiente> amb;
     std::unique_ptr<TdTabelle> dati;
     std::unique_ptr<Query> elenco;
@@ -221,6 +239,9 @@ TEST_F(Ruolo, ErroreLasciaIlCaricamentoPrecedente)
     carica();
     const QStringList prima = righe();
     ASSERT_EQ(prima.size(), 1);
+    const QStringList indici = MotoreProva::suServer() ? QStringList{QStringLiteral("ixrsutotnome")}
+                                          : QStringList{QStringLiteral("ixrsutotnome"), QStringLiteral("ok")};
+    EXPECT_EQ(indiciRuolo(), indici);
 
     struct Caso {
         const char* descrizione;
@@ -253,6 +274,7 @@ TEST_F(Ruolo, ErroreLasciaIlCaricamentoPrecedente)
             EXPECT_TRUE(e.testo().contains(QString::fromUtf8(c.colonna))) << e.testo().toStdString();
         }
         EXPECT_EQ(righe(), prima);
+        EXPECT_EQ(indiciRuolo(), indici);  // dropped in the load, back with its rollback
         EXPECT_EQ(elenco->rigaCorrente(), 0);  // restored as after a complete run
         EXPECT_FALSE(dati->connessione().inTransazione());
     }

@@ -109,8 +109,9 @@ RisultatoRuolo CaricaRuolo(TdTabelle& d, Query& elenco, const QString& file, Ava
     r.riepilogo = RiepilogoRuolo::vuoto(r.soggettiRegistrati);
     FineCaricamento fine{d, elenco, avanzamento, std::nullopt};
     Transazione tr(d.connessione());
-    // a million rows into a table read only after the load: the memory of a small roll
-    const MemoriaContenuta memoria(d.connessione());
+    // a million rows into a table read only after the load: the memory of a
+    // small roll (the old rows' pages too), and its index built once at the end
+    RiscritturaTabella riscrittura(d.connessione(), QStringLiteral("tRsuTot"));
     // every owner's cadastral surface at once, in the transaction's view
     TotaliSoggetti totali(d, d.codiceGestione());
     d.qGeneric.chiudi();
@@ -180,6 +181,7 @@ RisultatoRuolo CaricaRuolo(TdTabelle& d, Query& elenco, const QString& file, Ava
                          .arg(testo.posizione()));
     try {
         t.scriviAccumulate();  // the rows still gathered
+        riscrittura.completa();
         tr.conferma();
     } catch (...) {
         // the transaction is still open: its rollback leaves the previous load
