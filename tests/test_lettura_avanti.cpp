@@ -11,6 +11,29 @@
 #include <QSet>
 
 #include <algorithm>
+#include <functional>
+
+namespace {
+
+// `righe` owner rows in one transaction, row i holding the values `riga(i)`
+// gives for Codice, Immobile, Soggetto, Denominazione, Cognome, Nome, NData.
+void inserisci(Ambiente& a, int righe, const std::function<QVariantList(int)>& riga)
+{
+    const auto db = a.connessione();
+    Transazione t(*db);
+    Comando c = db->prepara(QStringLiteral(
+        "INSERT INTO tUnImm5_6 (Codice, Sezione, Immobile, Progressivo, ProgrRec, Tipo, Soggetto, Denominazione, "
+        "Cognome, Nome, NData, NLuogo, CodFisc) VALUES (?, '', ?, 1, 1, 'F', ?, ?, ?, ?, ?, 'H501', '')"));
+    for (int i = 0; i < righe; ++i) {
+        const QVariantList v = riga(i);
+        for (int k = 0; k < v.size(); ++k)
+            c.lega(k + 1, v[k]);
+        c.esegui();
+    }
+    t.conferma();
+}
+
+}  // namespace
 
 // A walk read forward gives the rows of a whole reading, in the same order,
 // also where long runs of ties cross the blocks it reads and where a filter
@@ -18,24 +41,13 @@
 TEST(LetturaInAvanti, ComeLaLetturaIntera)
 {
     Ambiente a;
-    {
-        const auto db = a.connessione();
-        Transazione t(*db);
-        Comando c = db->prepara(QStringLiteral(
-            "INSERT INTO tUnImm5_6 (Codice, Sezione, Immobile, Progressivo, ProgrRec, Tipo, Soggetto, Denominazione, "
-            "Cognome, Nome, NData, NLuogo, CodFisc) VALUES (?, '', ?, 1, 1, 'F', ?, 'X', ?, ?, ?, 'H501', '')"));
-        // 3000 rows inserted out of order; the names tie in runs longer than a block
-        for (int i = 0; i < 3000; ++i) {
-            const int s = (i * 1637) % 3000;
-            const QVariantList v{s % 3 ? QStringLiteral("G479") : QStringLiteral("H501"), s, s,
-                                 QStringLiteral("COGNOME%1").arg(s % 5), QStringLiteral("N%1").arg(s % 2),
-                                 s % 11 ? QVariant(QStringLiteral("1970-01-02")) : QVariant()};
-            for (int k = 0; k < v.size(); ++k)
-                c.lega(k + 1, v[k]);
-            c.esegui();
-        }
-        t.conferma();
-    }
+    // 3000 rows inserted out of order; the names tie in runs longer than a block
+    inserisci(a, 3000, [](int i) {
+        const int s = (i * 1637) % 3000;
+        return QVariantList{s % 3 ? QStringLiteral("G479") : QStringLiteral("H501"), s, s, QStringLiteral("X"),
+                            QStringLiteral("COGNOME%1").arg(s % 5), QStringLiteral("N%1").arg(s % 2),
+                            s % 11 ? QVariant(QStringLiteral("1970-01-02")) : QVariant()};
+    });
     TdTabelle d;
     d.DataModuleCreate();
     auto leggi = [&](const QStringList& sql, const QString& filtro, bool inAvanti, size_t* massimo) {
@@ -201,22 +213,11 @@ TEST(LetturaIntera, ConLeRigheAtteseComeSenza)
 {
     Ambiente a;
     constexpr int righe = 6000;
-    {
-        const auto db = a.connessione();
-        Transazione t(*db);
-        Comando c = db->prepara(QStringLiteral(
-            "INSERT INTO tUnImm5_6 (Codice, Sezione, Immobile, Progressivo, ProgrRec, Tipo, Soggetto, Denominazione, "
-            "Cognome, Nome, NData, NLuogo, CodFisc) VALUES ('G479', '', ?, 1, 1, 'F', ?, ?, ?, 'N', ?, 'H501', '')"));
-        for (int i = 0; i < righe; ++i) {
-            const QVariantList v{i, i, QStringLiteral("D%1").arg(i, 5, 10, QLatin1Char('0')),
-                                 i < 4096 ? QStringLiteral("C%1").arg(i) : QStringLiteral("COGNOME MOLTO PIÙ LUNGO %1").arg(i),
-                                 i % 7 ? QVariant(QStringLiteral("1970-01-02")) : QVariant()};
-            for (int k = 0; k < v.size(); ++k)
-                c.lega(k + 1, v[k]);
-            c.esegui();
-        }
-        t.conferma();
-    }
+    inserisci(a, righe, [](int i) {
+        return QVariantList{QStringLiteral("G479"), i, i, QStringLiteral("D%1").arg(i, 5, 10, QLatin1Char('0')),
+                            i < 4096 ? QStringLiteral("C%1").arg(i) : QStringLiteral("COGNOME MOLTO PIÙ LUNGO %1").arg(i),
+                            QStringLiteral("N"), i % 7 ? QVariant(QStringLiteral("1970-01-02")) : QVariant()};
+    });
     TdTabelle d;
     d.DataModuleCreate();
     auto leggi = [&](size_t attese) {
