@@ -218,19 +218,26 @@ TotaliSoggetti::TotaliSoggetti(TdTabelle& d, const QString& codice)
         std::sort(totali_.begin(), totali_.end(), [](const Totale& a, const Totale& b) { return a.soggetto < b.soggetto; });
 }
 
-Confronto TotaliSoggetti::confronta(qint64 soggetto, qint32 ruolo) const
+// The owner's place in totali_, or -1.
+ptrdiff_t TotaliSoggetti::posizione(qint64 soggetto) const
 {
     const auto it = std::lower_bound(totali_.begin(), totali_.end(), soggetto,
                                      [](const Totale& t, qint64 s) { return t.soggetto < s; });
-    return Confronta(it != totali_.end() && it->soggetto == soggetto ? it->superficie : std::nullopt, ruolo);
+    return it != totali_.end() && it->soggetto == soggetto ? it - totali_.begin() : -1;
 }
 
-void TotaliSoggetti::segnaPresente(qint64 soggetto)
+Confronto TotaliSoggetti::confronta(qint64 soggetto, qint32 ruolo) const
 {
-    const auto it = std::lower_bound(totali_.begin(), totali_.end(), soggetto,
-                                     [](const Totale& t, qint64 s) { return t.soggetto < s; });
-    if (it != totali_.end() && it->soggetto == soggetto)
-        it->presente = true;
+    const ptrdiff_t i = posizione(soggetto);
+    return Confronta(i >= 0 ? totali_[size_t(i)].superficie : std::nullopt, ruolo);
+}
+
+Confronto TotaliSoggetti::confrontaPresente(qint64 soggetto, qint32 ruolo)
+{
+    const ptrdiff_t i = posizione(soggetto);
+    if (i >= 0)
+        totali_[size_t(i)].presente = true;
+    return Confronta(i >= 0 ? totali_[size_t(i)].superficie : std::nullopt, ruolo);
 }
 
 TotaliSoggetti::Assenti TotaliSoggetti::assenti() const

@@ -4,6 +4,7 @@
 // cadastral one (art. 1, comma 340, L. 311/2004).
 
 #include <QString>
+#include <cstddef>
 #include <optional>
 #include <vector>
 
@@ -37,8 +38,8 @@ public:
     // What ConfrontoSuperfici gives for that owner.
     Confronto confronta(qint64 soggetto, qint32 ruolo) const;
 
-    // Marks an owner as found by a roll row.
-    void segnaPresente(qint64 soggetto);
+    // The same, marking the owner as found by a roll row.
+    Confronto confrontaPresente(qint64 soggetto, qint32 ruolo);
     // The owners with units of an ordinary category (groups A, B and C,
     // common parts excluded) not marked: how many, their rows of such units
     // and those rows' surface, as the list of the owners not in the roll
@@ -57,5 +58,6 @@ private:
         uint32_t unitaOrdinarie = 0;
         bool presente = false;
     };
+    ptrdiff_t posizione(qint64 soggetto) const;
     std::vector<Totale> totali_;  // by owner
 };

@@ -148,7 +148,7 @@ RisultatoRuolo CaricaRuolo(TdTabelle& d, Query& elenco, const QString& file, Ava
             if (trovato != Ricerca::NonTrovato) {
                 const QVariant ruolo = t.valore(col.ruolo);
                 const qint64 chi = elenco.valore(soggetto).toLongLong();
-                const Confronto c = totali.confronta(chi, ruolo.isNull() ? 0 : qint32(ruolo.toLongLong()));
+                const Confronto c = totali.confrontaPresente(chi, ruolo.isNull() ? 0 : qint32(ruolo.toLongLong()));
                 if (r.soggettiRegistrati) {
                     t.impostaIntero(col.soggetto, chi);
                     t.impostaTesto(col.trovato, SiglaRicerca(trovato));
@@ -159,7 +159,6 @@ RisultatoRuolo CaricaRuolo(TdTabelle& d, Query& elenco, const QString& file, Ava
                 t.impostaValore(col.accertabile, c.accertabile);
                 t.impostaTesto(col.presente, QString());
                 ++r.trovati;
-                totali.segnaPresente(chi);
                 r.riepilogo.contaRiga(true, trovato == Ricerca::PerNome, c.accertabile);
             } else {
                 r.riepilogo.contaRiga(false, false, 0);
