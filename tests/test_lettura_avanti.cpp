@@ -33,6 +33,20 @@ void inserisci(Ambiente& a, int righe, const std::function<QVariantList(int)>& r
     t.conferma();
 }
 
+// `q` opened in one snapshot and walked as a report walks it, one row at a
+// time; each row as `riga` writes it.
+QStringList Letta(TdTabelle& d, Query& q, const std::function<QString(const Query&)>& riga)
+{
+    Istantanea vista(d.connessione());
+    q.apri();
+    QStringList righe;
+    for (int r = 0; q.rigaPresente(r); ++r) {
+        q.vaiA(r);
+        righe << riga(q);
+    }
+    return righe;
+}
+
 }  // namespace
 
 // A walk read forward gives the rows of a whole reading, in the same order,
@@ -58,17 +72,12 @@ TEST(LetturaInAvanti, ComeLaLetturaIntera)
             q.impostaFiltrato(true);
         }
         q.impostaInAvanti(inAvanti);
-        Istantanea vista(d.connessione());
-        q.apri();
-        QStringList righe;
-        for (int r = 0; q.rigaPresente(r); ++r) {
-            q.vaiA(r);
-            righe << QStringLiteral("%1 %2 %3 %4").arg(q.testo(u"Codice"), q.testo(u"Cognome"), q.testo(u"Soggetto"),
-                                                        q.testo(u"NData"));
+        return Letta(d, q, [&](const Query& riga) {
             if (massimo)
-                *massimo = std::max(*massimo, q.righeInMemoria());
-        }
-        return righe;
+                *massimo = std::max(*massimo, riga.righeInMemoria());
+            return QStringLiteral("%1 %2 %3 %4").arg(riga.testo(u"Codice"), riga.testo(u"Cognome"),
+                                                      riga.testo(u"Soggetto"), riga.testo(u"NData"));
+        });
     };
     const struct {
         QStringList sql;
@@ -169,20 +178,15 @@ TEST(LetturaInAvanti, IlDistinctDellElencoComeQuelloDelMotore)
         Query q(d.ADOConnection1, QStringLiteral("q"));
         q.sql = sql;
         q.impostaInAvanti(inAvanti);
-        Istantanea vista(d.connessione());
-        q.apri();
-        QStringList righe;
-        for (int r = 0; q.rigaPresente(r); ++r) {
-            q.vaiA(r);
+        return Letta(d, q, [](const Query& riga) {
             QStringList campi;
             for (const QString& campo : {QStringLiteral("Denominazione"), QStringLiteral("Soggetto"),
                                          QStringLiteral("NData"), QStringLiteral("NComune"), QStringLiteral("CodFisc")}) {
-                const QVariant v = q.valore(campo);
+                const QVariant v = riga.valore(campo);
                 campi << (v.isNull() ? QStringLiteral("<null>") : v.toString());
             }
-            righe << campi.join(QLatin1Char('|'));
-        }
-        return righe;
+            return campi.join(QLatin1Char('|'));
+        });
     };
     // the engine's own DISTINCT, counted
     Query conta(d.ADOConnection1, QStringLiteral("conta"));
@@ -224,12 +228,10 @@ TEST(LetturaIntera, ConLeRigheAtteseComeSenza)
         Query q(d.ADOConnection1, QStringLiteral("q"));
         q.sql = {QStringLiteral("SELECT Soggetto, Denominazione, Cognome, NData FROM tUnImm5_6 ORDER BY Denominazione")};
         q.righeAttese = attese;
-        q.apri();
-        QStringList lette;
-        for (int r = 0; r < q.righe(); ++r)
-            lette << QStringLiteral("%1|%2|%3|%4").arg(q.testoRiga(r, 0), q.testoRiga(r, 1), q.testoRiga(r, 2),
-                                                       q.testoRiga(r, 3));
-        return lette;
+        return Letta(d, q, [](const Query& riga) {
+            return QStringLiteral("%1|%2|%3|%4").arg(riga.testo(u"Soggetto"), riga.testo(u"Denominazione"),
+                                                     riga.testo(u"Cognome"), riga.testo(u"NData"));
+        });
     };
     const QStringList senza = leggi(0);
     ASSERT_EQ(senza.size(), righe);
